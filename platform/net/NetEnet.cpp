@@ -1,0 +1,15 @@
+#include "net/NetEnet.h"
+
+#include <enet/enet.h>
+
+#include <mutex>
+
+bool NetEnsureEnetInitialized() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        ok = enet_initialize() == 0;
+        if (ok) std::atexit(enet_deinitialize);
+    });
+    return ok;
+}
