@@ -46,12 +46,20 @@ int RunGame(const AppOptions& options, volatile std::sig_atomic_t* stopFlag) {
     }
     Engine::StartWith(options.scene);
 
+    // A bounded run goes as fast as it can; an open-ended one keeps 60 frames a second.
+    const bool paced = !options.frames && !options.seconds;
+    const auto frameTime = std::chrono::microseconds(16667);
+    auto next = std::chrono::steady_clock::now();
     long frame = 0;
     while (!Engine::QuitRequested() && !*stopFlag) {
         if (options.frames && frame >= *options.frames) break;
         if (options.seconds && Time::unscaledTime() + 1e-6 >= *options.seconds) break;
         Engine::Tick();
         ++frame;
+        if (paced) {
+            next += frameTime;
+            std::this_thread::sleep_until(next);
+        }
     }
     Debug::Log("[brimor] Stopped after " + std::to_string(frame) + " frames, " +
                std::to_string(Time::unscaledTime()) + " s of game time.");

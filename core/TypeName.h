@@ -9,9 +9,19 @@ namespace detail {
 std::string CleanTypeName(std::string_view prettyFunction);
 }
 
+}  // namespace Orvan
+
+// Outside every namespace, so the compiler spells the type with all its namespaces.
+template <class T>
+std::string OrvanTypeNameOf() {
+    return Orvan::detail::CleanTypeName(__PRETTY_FUNCTION__);
+}
+
+namespace Orvan {
+
 template <class T>
 std::string TypeFullName() {
-    return detail::CleanTypeName(__PRETTY_FUNCTION__);
+    return OrvanTypeNameOf<T>();
 }
 
 // The name after the last namespace separator.

@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Prefab.h"
@@ -196,6 +197,7 @@ void Engine::Init(const EngineConfig& config) {
     s.scenes.push_back(untitled);
     s.activeScene = untitled.handle;
     if (config.randomSeed != 0) Random::InitState(config.randomSeed);
+    Input::Install();
     if (!config.dataDir.empty()) Application::SetPersistentDataPath(config.dataDir);
     if (config.inMemoryPrefs || config.dataDir.empty())
         PlayerPrefs::OpenInMemory();

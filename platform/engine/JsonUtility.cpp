@@ -53,14 +53,14 @@ void AppendNumber(std::string& out, F v) {
 }
 
 template <class F>
-void WriteFloating(Writer& w, std::string& out, F v) {
-    if (std::isnan(v)) return w.String(kNaN);
-    if (std::isinf(v)) return w.String(v > 0 ? kInfinity : kMinusInfinity);
-    if (v == 0 && std::signbit(v)) {
-        out += "-0.0";  // "-0" would read back as the integer 0
-        return;
-    }
-    AppendNumber(out, v);
+std::string_view NonFiniteText(F v) {
+    return std::isnan(v) ? kNaN : (v > 0 ? kInfinity : kMinusInfinity);
+}
+
+template <class F>
+void AppendFloating(std::string& out, F v) {
+    if (v == 0 && std::signbit(v)) out += "-0.0";  // "-0" would read back as the integer 0
+    else AppendNumber(out, v);
 }
 
 }  // namespace
@@ -103,9 +103,9 @@ void Writer::Key(std::string_view name) {
     if (hasItems_.back()) out_ += ',';
     hasItems_.back() = true;
     if (pretty_) NewLine();
-    out_ += '"';
-    out_ += name;
-    out_ += pretty_ ? "\": " : "\":";
+    out_.push_back('"');
+    out_.append(name);
+    out_.append(pretty_ ? "\": " : "\":");
     afterKey_ = true;
 }
 
@@ -124,14 +124,17 @@ void Writer::UInt(unsigned long long v) {
     AppendNumber(out_, v);
 }
 
+// JSON has no NaN or infinity: they are written as strings, which float fields read back.
 void Writer::Float(float v) {
-    if (std::isfinite(v)) BeforeValue();
-    WriteFloating(*this, out_, v);
+    if (!std::isfinite(v)) return String(NonFiniteText(v));
+    BeforeValue();
+    AppendFloating(out_, v);
 }
 
 void Writer::Double(double v) {
-    if (std::isfinite(v)) BeforeValue();
-    WriteFloating(*this, out_, v);
+    if (!std::isfinite(v)) return String(NonFiniteText(v));
+    BeforeValue();
+    AppendFloating(out_, v);
 }
 
 void Writer::String(std::string_view s) {

@@ -75,7 +75,7 @@ namespace JsonDetail {
 // Appends JSON text; commas, colons and (when pretty) indentation are its business.
 class Writer {
 public:
-    explicit Writer(bool pretty) : pretty_(pretty) {}
+    explicit Writer(bool pretty) : pretty_(pretty) { out_.reserve(256); }
     void BeginObject();
     void EndObject();
     void BeginArray();
@@ -171,6 +171,12 @@ void Read(const Value& v, Vector4& out);
 void Read(const Value& v, Quaternion& out);
 void Read(const Value& v, Color& out);
 void Read(const Value& v, Color32& out);
+
+// A pointer would otherwise be written as a bool; object references are not record data.
+template <class T>
+void Write(Writer& w, T* pointer) = delete;
+template <class T>
+void Read(const Value& v, T*& pointer) = delete;
 
 template <class T>
 concept JsonInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&

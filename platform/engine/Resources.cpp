@@ -122,7 +122,10 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
     return text;
 }
 
-void Resources::RegisterLoader(std::type_index type, Loader loader) { Loaders()[type] = std::move(loader); }
+void Resources::RegisterLoader(std::type_index type, Loader loader) {
+    if (loader) Loaders()[type] = std::move(loader);
+    else Loaders().erase(type);
+}
 
 bool Resources::HasLoader(std::type_index type) { return Loaders().count(type) != 0; }
 

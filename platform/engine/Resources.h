@@ -72,7 +72,7 @@ public:
         return out;
     }
 
-    // Replaces the loader of a type. TextAsset has one from the start.
+    // Replaces the loader of a type (an empty one removes it). TextAsset has one from the start.
     static void RegisterLoader(std::type_index type, Loader loader);
     static bool HasLoader(std::type_index type);
 

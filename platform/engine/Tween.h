@@ -6,6 +6,7 @@
 // Timeline of a tween: it waits `delay` seconds (once, not per loop), then captures its start value
 // from the property, calls OnStart and plays `loops` cycles of `duration` seconds. Settings are meant
 // to be made right after creation, in the frame the tween is made; a tween starts playing by itself.
+// Defaults: ease OutQuad (sequences and delayed calls Linear), one loop, scaled time, auto-kill.
 #include <cstdint>
 #include <functional>
 #include <string>

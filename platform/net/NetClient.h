@@ -138,7 +138,9 @@ public:
 
 private:
     struct Incoming {
-        enum Kind { Connected, Disconnected, Message, Local } kind;
+        enum Kind { Connected, Disconnected, Message, Local };
+        explicit Incoming(Kind k) : kind(k) {}
+        Kind kind;
         int epoch = 0;  // the connection it belongs to; older ones are stale
         DisconnectCause cause = DisconnectCause::None;
         std::vector<uint8_t> bytes;

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <cstdlib>
 #include <mutex>
 
 bool NetEnsureEnetInitialized() {

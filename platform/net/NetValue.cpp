@@ -155,31 +155,38 @@ bool NetValue::operator==(const NetValue& o) const {
 }
 
 std::string NetValue::ToString() const {
+    // Built by appending: GCC 12 warns falsely on "literal" + std::string temporaries.
+    std::string s;
+    auto floats = [&](int n) {
+        s += '(';
+        for (int i = 0; i < n; ++i) {
+            if (i) s += ", ";
+            s += FloatText(scalar.f[i]);
+        }
+        s += ')';
+    };
     switch (type) {
-        case Type::Null: return "null";
-        case Type::Bool: return scalar.b ? "true" : "false";
-        case Type::Byte: return std::to_string(scalar.u8);
-        case Type::Int: return std::to_string(scalar.i32);
-        case Type::Long: return std::to_string(scalar.i64) + "L";
-        case Type::Float: return FloatText(scalar.f[0]) + "f";
-        case Type::Double: return FloatText(scalar.f64);
-        case Type::String: return "\"" + text + "\"";
-        case Type::Bytes: return "byte[" + std::to_string(bytes.size()) + "]";
-        case Type::Vector2: return "(" + FloatText(scalar.f[0]) + ", " + FloatText(scalar.f[1]) + ")";
-        case Type::Vector3:
-            return "(" + FloatText(scalar.f[0]) + ", " + FloatText(scalar.f[1]) + ", " + FloatText(scalar.f[2]) + ")";
-        case Type::Quaternion:
-            return "(" + FloatText(scalar.f[0]) + ", " + FloatText(scalar.f[1]) + ", " + FloatText(scalar.f[2]) + ", " +
-                   FloatText(scalar.f[3]) + ")";
-        case Type::Array: {
-            std::string s = "[";
+        case Type::Null: s = "null"; break;
+        case Type::Bool: s = scalar.b ? "true" : "false"; break;
+        case Type::Byte: s = std::to_string(scalar.u8); break;
+        case Type::Int: s = std::to_string(scalar.i32); break;
+        case Type::Long: s = std::to_string(scalar.i64); s += 'L'; break;
+        case Type::Float: s = FloatText(scalar.f[0]); s += 'f'; break;
+        case Type::Double: s = FloatText(scalar.f64); break;
+        case Type::String: s += '"'; s += text; s += '"'; break;
+        case Type::Bytes: s = "byte["; s += std::to_string(bytes.size()); s += ']'; break;
+        case Type::Vector2: floats(2); break;
+        case Type::Vector3: floats(3); break;
+        case Type::Quaternion: floats(4); break;
+        case Type::Array:
+            s += '[';
             for (size_t i = 0; i < items.size(); ++i) {
                 if (i) s += ", ";
                 s += items[i].ToString();
             }
-            return s + "]";
-        }
-        case Type::Table: return AsTable().ToString();
+            s += ']';
+            break;
+        case Type::Table: s = AsTable().ToString(); break;
     }
-    return "?";
+    return s;
 }

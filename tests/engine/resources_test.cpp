@@ -60,6 +60,7 @@ protected:
     }
     void TearDown() override {
         Resources::UnloadAll();
+        Resources::RegisterLoader(typeid(FakeSprite), nullptr);
         Resources::SetContentRoot("");
         if (oldContentDir) setenv("BRIMOR_CONTENT_DIR", oldContentDir->c_str(), 1);
         else unsetenv("BRIMOR_CONTENT_DIR");

@@ -1,0 +1,7 @@
+#include "engine/Button.h"
+
+void Button::OnPointerClick(PointerEventData& eventData) {
+    if (eventData.button != PointerEventData::InputButton::Left) return;
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick_.Invoke();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Arabic text prepared for a renderer that lays glyphs out left to right and knows no Arabic shaping.
+//
+// ShapeArabic(text, keepDiacritics, arabicIndicDigits) takes UTF-8 in logical (typing) order and
+// returns UTF-8 in display order:
+// - each Arabic letter becomes its contextual presentation form (isolated, initial, medial, final;
+//   Forms-B U+FE70..U+FEFC, Forms-A for Persian and other extended letters), lam + alef becomes one of
+//   the ligatures U+FEF5..U+FEFC, with no filler left behind; a lam separated from its alef only by
+//   diacritics still ligates (the diacritics then follow the ligature);
+// - each line is put in visual order by the Unicode bidi algorithm: Arabic runs are reversed, runs of
+//   Latin letters and numbers keep their reading order, brackets in Arabic runs are mirrored, and
+//   diacritics stay after their letter. A line that contains an Arabic (or other right-to-left) letter
+//   is laid out as a right-to-left paragraph, so "BMW" in an Arabic sentence stays where an Arabic
+//   reader expects it; a line without one is a left-to-right paragraph (Latin text comes back as it was);
+// - keepDiacritics false drops the Arabic marks (harakat U+064B..U+065F, U+0670, Quranic marks);
+//   tatweel U+0640 is always kept, as the joiner it is;
+// - arabicIndicDigits true writes the digits 0-9 as U+0660..U+0669 (after ordering, so numbers read
+//   the same either way);
+// - lines split at "\n" (a "\r" before it is kept) and at the <br> tag; each is shaped on its own and
+//   the line order is kept;
+// - the tags <b>, <i>, <color=..>, <size=..> and their closers stay intact and keep covering the same
+//   letters; in a reordered line they are written properly nested around the visual runs they cover
+//   (a tag may then be closed and reopened around a run), and a closer that closes nothing is kept as
+//   it was written;
+// - bidi controls, ZWJ/ZWNJ, zero-width space and U+FEFF are removed;
+// - invalid UTF-8 comes out as U+FFFD; empty text gives empty text.
+#include <string>
+
+std::string ShapeArabic(const std::string& text, bool keepDiacritics, bool arabicIndicDigits);

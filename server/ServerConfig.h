@@ -1,0 +1,39 @@
+#pragma once
+// Settings of one room server.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "net/NetProtocol.h"
+
+// Per-client limits; breaking one disconnects the client with cause 16 (operation limit).
+struct ServerLimits {
+    size_t maxUnreliableSize = netproto::kMaxUnreliableSize;
+    size_t maxReliableSize = netproto::kMaxReliableSize;
+    // Token buckets: sustained rate per second and the burst allowed on top.
+    double reliablePerSecond = 60;
+    double reliableBurst = 200;
+    double unreliablePerSecond = 60;
+    double unreliableBurst = 120;
+    double bytesPerSecond = 256 * 1024;
+    double bytesBurst = 1024 * 1024;
+    // Beyond this, buffered RPCs of a room are still relayed live but no longer kept (the sender is told).
+    size_t maxBufferedRpcsPerRoom = 4096;
+    uint32_t maxPlayersPerRoom = 1000;
+};
+
+struct ServerConfig {
+    std::string host = "127.0.0.1";  // "0.0.0.0" for every interface
+    uint16_t port = 0;               // 0: any free port (see RoomServer::Port)
+    std::string appId = netproto::kDefaultAppId;
+    int maxClients = 4000;
+    // Listening sockets sharing the port (SO_REUSEPORT), each an ENet host of up to 4095 peers;
+    // more than one only where a single host's peer limit is too small.
+    int shards = 1;
+    int cpu = -1;  // pin the server thread to this core when >= 0
+    double lobbyUpdateInterval = 0.1;  // seconds between room-list updates to lobby clients
+    ServerLimits limits;
+    // Log lines of the server; called on the server's thread. Default: stderr.
+    std::function<void(const std::string&)> log;
+};
