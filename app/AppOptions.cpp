@@ -28,9 +28,6 @@ const char* AppUsage() {
            "  --data-dir DIR      keep the save and settings in DIR (default: $BRIMOR_DATA_DIR,\n"
            "                      else $XDG_DATA_HOME/brimor, else ~/.local/share/brimor)\n"
            "  --scene NAME        start on the named scene instead of the boot scene\n"
-           "  --autoplay          let a scripted player drive the game and print what happened\n"
-           "  --server HOST:PORT  use this room service instead of the embedded one\n"
-           "  --screenshot FILE   write the last frame as a PNG (window mode)\n"
            "  --help              show this text\n";
 }
 
@@ -50,8 +47,6 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
-        } else if (a == "--autoplay") {
-            out.autoplay = true;
         } else if (a == "--frames") {
             long n;
             if (!value(v)) return false;
@@ -72,10 +67,6 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             if (!value(out.dataDir)) return false;
         } else if (a == "--scene") {
             if (!value(out.scene)) return false;
-        } else if (a == "--server") {
-            if (!value(out.server)) return false;
-        } else if (a == "--screenshot") {
-            if (!value(out.screenshot)) return false;
         } else {
             error = "unknown option '" + a + "'";
             return false;

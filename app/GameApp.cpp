@@ -10,11 +10,22 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#if defined(HAVE_BRIMOR_NET) && defined(HAVE_BRIMOR_SERVER)
+#include "net/NetClient.h"
+#include "server/RoomServer.h"
+#endif
 #ifdef HAVE_BRIMOR_SANDBOX
 #include "sandbox/SandboxScene.h"
 #endif
 
 namespace {
+
+void InstallServices() {
+#if defined(HAVE_BRIMOR_NET) && defined(HAVE_BRIMOR_SERVER)
+    // Online play works on one machine: the first connection starts the room service in this process.
+    NetClient::SetEmbeddedServerStarter([](ServerSettings& s) { return RoomServer::EnsureEmbedded(s); });
+#endif
+}
 
 void RegisterScenes() {
     // The first scene the player sees. The boot flow fills it; until then it only holds its root.
@@ -37,6 +48,7 @@ int RunGame(const AppOptions& options, volatile std::sig_atomic_t* stopFlag) {
     config.deterministic = true;
     config.dataDir = options.dataDir.empty() ? Application::persistentDataPath() : options.dataDir;
     Engine::Init(config);
+    InstallServices();
     RegisterScenes();
 
     if (!options.scene.empty() && !SceneManager::IsRegistered(options.scene)) {

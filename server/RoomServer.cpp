@@ -29,7 +29,7 @@ constexpr size_t kMaxPeersPerHost = ENET_PROTOCOL_MAXIMUM_PEER_ID;
 constexpr size_t kEnetMaxPacket = 256 * 1024;
 constexpr size_t kEnetMaxWaiting = 2 * 1024 * 1024;
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
-constexpr int kMaxEventsPerRound = 4096;
+constexpr int kMaxBatchesPerRound = 16;
 
 double ThreadCpuSeconds() {
     timespec ts{};
@@ -77,6 +77,7 @@ struct RoomServer::Impl : ServerOutput {
     std::atomic<bool> running{false};
     std::chrono::steady_clock::time_point opened;
     double cpu = 0;
+    double lastRound = -1;
     mutable std::mutex statsMutex;
     RoomServerStats stats;
 
@@ -231,20 +232,35 @@ struct RoomServer::Impl : ServerOutput {
 
     void Poll(int timeoutMs) {
         if (hosts.empty()) return;
+        if (config.minRoundInterval > 0) {
+            const double wait = lastRound + config.minRoundInterval - Now();
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
         const double cpu0 = ThreadCpuSeconds();
         if (timeoutMs > 0) {
             for (auto& f : fds) f.revents = 0;
             ::poll(fds.data(), fds.size(), timeoutMs);
         }
         const double now = Now();
-        ENetEvent ev;
+        // enet_host_service walks every peer of its host twice, so it is called once per batch of
+        // datagrams (it reads up to 256) and the batch is dispatched with enet_host_check_events.
         // Bounded, so a saturated socket still lets the others, the lobby tick and the stats run.
-        for (ENetHost* h : hosts)
-            for (int n = 0; n < kMaxEventsPerRound && enet_host_service(h, &ev, 0) > 0; ++n) Handle(ev, now);
+        ENetEvent ev;
+        for (int batch = 0; batch < kMaxBatchesPerRound; ++batch) {
+            bool any = false;
+            for (ENetHost* h : hosts) {
+                if (enet_host_service(h, &ev, 0) <= 0) continue;
+                any = true;
+                do Handle(ev, now);
+                while (enet_host_check_events(h, &ev) > 0);
+            }
+            if (!any) break;
+        }
         core->Tick(now);
         // Handling one socket's traffic queues sends on the others.
         for (ENetHost* h : hosts) enet_host_flush(h);
         cpu += ThreadCpuSeconds() - cpu0;
+        lastRound = now;
 
         std::lock_guard<std::mutex> lock(statsMutex);
         const ServerCounters& c = core->Counters();
@@ -304,18 +320,20 @@ RoomServerStats RoomServer::Stats() const {
     return impl->stats;
 }
 
-bool RoomServer::EnsureEmbedded(uint16_t port, const std::string& appId) {
+bool RoomServer::EnsureEmbedded(ServerSettings& settings, const std::string& bindHost) {
     static std::mutex m;
     static std::unique_ptr<RoomServer> embedded;
     std::lock_guard<std::mutex> lock(m);
-    if (embedded) return true;
-    ServerConfig cfg;
-    cfg.host = "0.0.0.0";
-    cfg.port = port;
-    cfg.appId = appId;
-    cfg.maxClients = 64;
-    auto server = std::make_unique<RoomServer>(cfg);
-    if (!server->Start()) return false;
-    embedded = std::move(server);
+    if (!embedded) {
+        ServerConfig cfg;
+        cfg.host = bindHost;
+        cfg.port = settings.Port;
+        cfg.appId = settings.AppId;
+        cfg.maxClients = 64;
+        auto server = std::make_unique<RoomServer>(cfg);
+        if (!server->Start()) return false;
+        embedded = std::move(server);
+    }
+    settings.Port = embedded->Port();
     return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "net/NetTypes.h"
 #include "server/ServerConfig.h"
 
 struct RoomServerStats {
@@ -37,10 +38,12 @@ public:
     uint16_t Port() const;
     RoomServerStats Stats() const;
 
-    // The server a client embeds: serves `port` on every interface from a thread of this process,
-    // unless the port is taken (then another process on this machine is assumed to serve it).
-    // Returns whether a server of this process now serves the port.
-    static bool EnsureEmbedded(uint16_t port, const std::string& appId);
+    // The server a client embeds, started once per process on a thread of its own, serving
+    // settings.Port (0: any free port, written back into settings) on bindHost; "0.0.0.0" lets
+    // players on the same network join. False when the port is taken: another process on this
+    // machine is then expected to serve it. The app installs it as NetClient's embedded starter:
+    //   NetClient::SetEmbeddedServerStarter([](ServerSettings& s) { return RoomServer::EnsureEmbedded(s); });
+    static bool EnsureEmbedded(ServerSettings& settings, const std::string& bindHost = "0.0.0.0");
 
 private:
     struct Impl;

@@ -33,6 +33,10 @@ struct ServerConfig {
     int shards = 1;
     int cpu = -1;  // pin the server thread to this core when >= 0
     double lobbyUpdateInterval = 0.1;  // seconds between room-list updates to lobby clients
+    // Shortest time between two service rounds. ENet walks its whole peer table several times per
+    // round, so with thousands of clients, rounds of one datagram each would spend the core on that;
+    // a wait this short lets datagrams gather and costs at most this much latency.
+    double minRoundInterval = 0.0005;
     ServerLimits limits;
     // Log lines of the server; called on the server's thread. Default: stderr.
     std::function<void(const std::string&)> log;

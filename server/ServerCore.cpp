@@ -36,6 +36,7 @@ struct Bucket {
 
 struct Room;
 struct Lobby;
+struct Object;
 
 struct Client {
     uint32_t conn = 0;
@@ -46,6 +47,8 @@ struct Client {
     bool listening = false;  // in the lobby's room list
     Room* room = nullptr;
     int actor = 0;
+    // The views this client owns in its room, with their object: the state stream looks here first.
+    std::vector<std::pair<int32_t, Object*>> views;
     Bucket reliable, unreliable, bytes;
 };
 
@@ -325,6 +328,9 @@ struct ServerCore::Impl {
 
     void RemoveObject(Room& r, std::list<Object>::iterator it) {
         for (int32_t id : it->viewIds) r.objectOfView.erase(id);
+        if (Member* m = r.Find(it->owner))
+            if (Client* owner = Get(m->conn))
+                std::erase_if(owner->views, [&](const auto& v) { return v.second == &*it; });
         std::erase_if(r.buffered, [&](const Buffered& b) {
             return std::find(it->viewIds.begin(), it->viewIds.end(), b.viewId) != it->viewIds.end();
         });
@@ -340,6 +346,7 @@ struct ServerCore::Impl {
         const int actor = c.actor;
         c.room = nullptr;
         c.actor = 0;
+        c.views.clear();
         for (size_t i = 0; i < r.members.size(); ++i) {
             if (r.members[i].conn == c.conn) {
                 r.members.erase(r.members.begin() + static_cast<long>(i));
@@ -638,7 +645,10 @@ struct ServerCore::Impl {
         obj.latest.resize(m.viewIds.size());
         room.objects.push_back(std::move(obj));
         auto it = std::prev(room.objects.end());
-        for (int32_t id : it->viewIds) room.objectOfView[id] = it;
+        for (int32_t id : it->viewIds) {
+            room.objectOfView[id] = it;
+            c.views.emplace_back(id, &*it);
+        }
         w.Clear();
         w.U8(static_cast<uint8_t>(Msg::InstantiateEvent));
         w.VarU(static_cast<uint32_t>(c.actor));
@@ -732,6 +742,7 @@ struct ServerCore::Impl {
             const uint8_t* start;
             const uint8_t* end;
             int32_t viewId;
+            Object* object;
             bool ok;
         };
         Span spans[64];
@@ -754,15 +765,17 @@ struct ServerCore::Impl {
             }
             if (!r.Ok()) break;
             bool ok = false;
+            Object* obj = nullptr;
             if (room) {
                 if (viewId > 0 && viewId < netproto::kViewIdsPerActor) {
                     ok = room->master == c.actor;
                 } else {
-                    auto it = room->objectOfView.find(viewId);
-                    ok = it != room->objectOfView.end() && it->second->owner == c.actor;
+                    for (const auto& v : c.views)
+                        if (v.first == viewId) obj = v.second;
+                    ok = obj != nullptr;
                 }
             }
-            spans[nSpans++] = {start, r.Cursor(), viewId, ok};
+            spans[nSpans++] = {start, r.Cursor(), viewId, obj, ok};
             allOk = allOk && ok;
         }
         if (!r.Ok() || !r.AtEnd()) return Kick(c, DisconnectCause::DisconnectByServerLogic, "malformed state");
@@ -777,7 +790,7 @@ struct ServerCore::Impl {
             if (s.viewId < netproto::kViewIdsPerActor) {
                 room->sceneStates[s.viewId].assign(s.start, s.end);
             } else {
-                auto& obj = *room->objectOfView[s.viewId];
+                Object& obj = *s.object;
                 for (size_t v = 0; v < obj.viewIds.size(); ++v)
                     if (obj.viewIds[v] == s.viewId) obj.latest[v].assign(s.start, s.end);
             }

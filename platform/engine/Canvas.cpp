@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/Mask.h"
+#include "engine/Matrix4x4.h"
 #include "engine/Quaternion.h"
 #include "engine/RectMask2D.h"
 #include "engine/RectTransform.h"
@@ -79,65 +80,98 @@ struct WalkState {
     Rect clip;
 };
 
-void Collect(Transform* t, Canvas* sortCanvas, Canvas* nearest, bool worldSpace, WalkState state,
-             std::vector<UIDrawItem>& out) {
+void Collect(Transform* t, const Matrix4x4& parentWorld, Canvas* sortCanvas, Canvas* nearest, bool worldSpace,
+             WalkState state, std::vector<UIDrawItem>& out) {
     GameObject* go = t->gameObject();
     if (!go || !Object::IsAlive(go) || !go->activeInHierarchy()) return;
-    if (Canvas* cv = EnabledCanvasOn(go)) {
-        if (cv != sortCanvas && cv->overrideSorting()) return;  // drawn in its own pass
-        nearest = cv;
+    // One look at the components; this walk runs every frame.
+    Canvas* canvas = nullptr;
+    Mask* mask = nullptr;
+    RectMask2D* rectMask = nullptr;
+    bool hasGraphic = false;
+    for (auto& c : go->components()) {
+        Component* comp = c.get();
+        if (comp == t || !Object::IsAlive(comp)) continue;
+        if (dynamic_cast<Graphic*>(comp)) {
+            hasGraphic = true;
+        } else if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+            if (!g->enabled()) continue;
+            if (g->ignoreParentGroups()) state.group = CanvasGroup::State{};
+            state.group.alpha *= g->alpha();
+            state.group.interactable = state.group.interactable && g->interactable();
+            state.group.blocksRaycasts = state.group.blocksRaycasts && g->blocksRaycasts();
+        } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
+            if (!canvas && cv->enabled()) canvas = cv;
+        } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+            if (!mask) mask = m;
+        } else if (auto* m2 = dynamic_cast<RectMask2D*>(comp)) {
+            if (!rectMask && m2->enabled()) rectMask = m2;
+        }
     }
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        if (g->ignoreParentGroups()) state.group = CanvasGroup::State{};
-        state.group.alpha *= g->alpha();
-        state.group.interactable = state.group.interactable && g->interactable();
-        state.group.blocksRaycasts = state.group.blocksRaycasts && g->blocksRaycasts();
+    if (canvas) {
+        if (canvas != sortCanvas && canvas->overrideSorting()) return;  // drawn in its own pass
+        nearest = canvas;
     }
-    Mask* mask = go->GetComponent<Mask>();
-    const bool masking = mask && mask->MaskEnabled();
+    const Matrix4x4 world = parentWorld * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
     auto* rt = dynamic_cast<RectTransform*>(t);
     if (rt) {
-        for (Graphic* g : go->GetComponents<Graphic>()) {
-            if (!g->enabled()) continue;
-            UIDrawItem item;
-            item.graphic = g;
-            item.canvas = nearest;
-            item.sortCanvas = sortCanvas;
-            item.sortingOrder = sortCanvas->renderSortingOrder();
-            item.worldSpace = worldSpace;
-            rt->GetWorldCorners(item.corners);
-            Color c = g->color() * g->tintColor();
-            item.groupAlpha = state.group.alpha;
-            c.a *= state.group.alpha;
-            item.color = c;
-            item.clipped = state.clipped;
-            item.clipRect = state.clip;
-            item.visible = !(masking && mask->graphic() == g && !mask->showMaskGraphic());
-            item.blocksRaycasts = state.group.blocksRaycasts;
-            out.push_back(item);
+        const bool masking = mask && mask->MaskEnabled();
+        Vector3 corners[4];
+        rt->GetLocalCorners(corners);
+        for (Vector3& p : corners) p = world.MultiplyPoint3x4(p);
+        if (hasGraphic) {
+            for (auto& c : go->components()) {
+                auto* g = dynamic_cast<Graphic*>(c.get());
+                if (!g || !Object::IsAlive(g) || !g->enabled()) continue;
+                UIDrawItem item;
+                item.graphic = g;
+                item.canvas = nearest;
+                item.sortCanvas = sortCanvas;
+                item.sortingOrder = sortCanvas->renderSortingOrder();
+                item.worldSpace = worldSpace;
+                for (int i = 0; i < 4; ++i) item.corners[i] = corners[i];
+                Color col = g->color() * g->tintColor();
+                item.groupAlpha = state.group.alpha;
+                col.a *= state.group.alpha;
+                item.color = col;
+                item.clipped = state.clipped;
+                item.clipRect = state.clip;
+                item.visible = !(masking && mask->graphic() == g && !mask->showMaskGraphic());
+                item.blocksRaycasts = state.group.blocksRaycasts;
+                out.push_back(item);
+            }
         }
         auto clipWith = [&](const Rect& r) {
             state.clip = state.clipped ? Intersect(state.clip, r) : r;
             state.clipped = true;
         };
-        if (auto* m2 = go->GetComponent<RectMask2D>(); m2 && m2->enabled()) clipWith(m2->canvasRect());
-        if (masking) clipWith(rt->worldRect());
+        if (rectMask) clipWith(rectMask->canvasRect());
+        if (masking) {
+            float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+            for (const Vector3& p : corners) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            clipWith(Rect::MinMaxRect(x0, y0, x1, y1));
+        }
     }
-    auto kids = t->children();
-    for (Transform* child : kids)
-        if (Object::IsAlive(child)) Collect(child, sortCanvas, nearest, worldSpace, state, out);
+    for (Transform* child : t->children())
+        if (Object::IsAlive(child)) Collect(child, world, sortCanvas, nearest, worldSpace, state, out);
 }
 
 }  // namespace
 
-Canvas::Canvas() { Registry().canvases.push_back(this); }
+Canvas::Canvas() {
+    Registry().canvases.push_back(this);
+    EnsureFrameHooks();
+}
 Canvas::~Canvas() { Unregister(Registry().canvases, this); }
 
 void Canvas::Awake() {
     // Every canvas needs a RectTransform; a plain one is swapped (children and place are kept).
     if (!dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>();
-    EnsureFrameHooks();
     UpdateRootRect();
 }
 
@@ -245,7 +279,8 @@ std::vector<UIDrawItem> Canvas::BuildDrawList() {
         WalkState state;
         if (GameObject* p = ParentObject(c->gameObject())) state.group = CanvasGroup::StateAt(p);
         const bool world = c->rootCanvas()->renderMode() == RenderMode::WorldSpace;
-        Collect(c->transform(), c, c, world, state, out);
+        Transform* parent = c->transform()->parent();
+        Collect(c->transform(), parent ? parent->localToWorldMatrix() : Matrix4x4::identity, c, c, world, state, out);
     }
     return out;
 }

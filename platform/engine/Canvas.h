@@ -4,8 +4,9 @@
 // under it are screen pixels with the origin at the bottom-left. Nested canvases draw with their root's
 // order unless they override sorting.
 //
-// Layout runs before rendering: the first canvas made after Engine::Init registers a PreRender stage
-// hook that resizes root canvases and rebuilds every layout group and content size fitter.
+// Layout runs before rendering: the first canvas (or layout group, or content size fitter) made after
+// Engine::Init registers a PreRender stage hook that resizes root canvases and rebuilds every layout
+// group and content size fitter.
 // ForceUpdateCanvases does the same at once.
 //
 // Screen-space camera canvases are treated as overlays (no projection through the camera); world-space

@@ -66,6 +66,7 @@ public:
 
     void OnPointerClick(PointerEventData& eventData) override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     void Set(int v, bool sendCallback);

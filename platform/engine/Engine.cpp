@@ -6,7 +6,9 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/AudioBackend.h"
 #include "engine/Input.h"
+#include "engine/RenderBackend.h"
 #include "engine/MainThreadDispatcher.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Prefab.h"
@@ -120,6 +122,17 @@ void DestroyGameObjectTree(GameObject* go) {
     FreeTree(go);
 }
 
+void RebuildHookLists() {
+    auto& s = S();
+    const unsigned bits[3] = {kFixedUpdateBit, kUpdateBit, kLateUpdateBit};
+    for (int h = 0; h < 3; ++h) {
+        auto& list = s.hookLists[h];
+        list.clear();
+        for (size_t i = 0; i < s.behaviours.size(); ++i)
+            if (s.behaviours[i] && !(EngineAccess::unusedHooks(s.behaviours[i]) & bits[h])) list.push_back(i);
+    }
+}
+
 void CompactRegistries() {
     auto& s = S();
     if (s.objects.size() > 64 && s.liveObjects < s.objects.size() / 2) {
@@ -140,6 +153,7 @@ void CompactRegistries() {
                 s.behaviours[w++] = s.behaviours[r];
             }
         s.behaviours.resize(w);
+        RebuildHookLists();
     }
 }
 
@@ -198,6 +212,8 @@ void Engine::Init(const EngineConfig& config) {
     s.activeScene = untitled.handle;
     if (config.randomSeed != 0) Random::InitState(config.randomSeed);
     Input::Install();
+    RenderBackend::Install();
+    AudioBackend::Install();
     if (!config.dataDir.empty()) Application::SetPersistentDataPath(config.dataDir);
     if (config.inMemoryPrefs || config.dataDir.empty())
         PlayerPrefs::OpenInMemory();
@@ -224,6 +240,9 @@ void Engine::Shutdown() {
         if (o) DestroyNow(o.get());
     s.objects.clear();
     s.timers.clear();
+    // OnDisable/OnDestroy may have started tweens or routines; none may outlive the session.
+    TweenManager::KillAll();
+    DestroyAllRoutines();
     Resources::UnloadAll();
     PlayerPrefs::Close();
     MainThreadDispatcher::Clear();
@@ -267,20 +286,32 @@ void AdvanceTime() {
 }
 
 template <class Fn>
-inline void ForEachStartedBehaviour(unsigned hookBit, const char* hookName, Fn&& call) {
+inline void ForEachStartedBehaviour(int hook, unsigned hookBit, const char* hookName, Fn&& call) {
     auto& s = S();
-    const size_t n = s.behaviours.size();
+    auto& list = s.hookLists[hook];
+    const size_t n = list.size();  // behaviours added during the pass are not started yet
+    size_t dropped = 0;
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = s.behaviours[i];
-        if (!b || (EngineAccess::unusedHooks(b) & hookBit) || !EngineAccess::started(b) || !b->enabled() ||
-            !b->gameObject()->activeInHierarchy())
+        Behaviour* b = s.behaviours[list[i]];
+        if (!b || (EngineAccess::unusedHooks(b) & hookBit)) {
+            ++dropped;
             continue;
+        }
+        if (!EngineAccess::started(b) || !b->enabled() || !b->gameObject()->activeInHierarchy()) continue;
         try {
             call(b);
         } catch (const std::exception& e) {
             Debug::LogError(std::string("Exception in ") + hookName + ": " + e.what(), b);
         }
     }
+    if (dropped == 0) return;
+    // Drop destroyed behaviours and those whose base hook ran (it is unused), keeping the order.
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = s.behaviours[list[i]];
+        if (b && !(EngineAccess::unusedHooks(b) & hookBit)) list[w++] = list[i];
+    }
+    list.resize(w);
 }
 
 void RunPendingStarts() {
@@ -312,7 +343,7 @@ void Engine::Tick() {
         s.accumulator -= fixedDt;
         s.fixedTime += fixedDt;
         s.inFixedStep = true;
-        ForEachStartedBehaviour(kFixedUpdateBit, "FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
+        ForEachStartedBehaviour(0, kFixedUpdateBit, "FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
         RunHooks(FrameStage::Physics);
         RunRoutines(WaitKind::FixedUpdate);
         s.inFixedStep = false;
@@ -322,11 +353,11 @@ void Engine::Tick() {
     RunPendingStarts();
 
     MainThreadDispatcher::RunPending();
-    ForEachStartedBehaviour(kUpdateBit, "Update", [](Behaviour* b) { b->Update(); });
+    ForEachStartedBehaviour(1, kUpdateBit, "Update", [](Behaviour* b) { b->Update(); });
     RunRoutines(WaitKind::NextFrame);
     RunTimers();
     TweenManager::Update(s.deltaTime, s.unscaledDeltaTime);
-    ForEachStartedBehaviour(kLateUpdateBit, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
+    ForEachStartedBehaviour(2, kLateUpdateBit, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
 
     ProcessSceneLoads();
 

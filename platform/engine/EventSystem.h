@@ -16,6 +16,7 @@
 #include "engine/Vector2.h"
 
 class GameObject;
+struct UIDrawItem;
 
 class EventSystem : public Behaviour {
 public:
@@ -47,8 +48,8 @@ public:
 
     // Delivers a whole tap (enter, down, up, click, exit) to `target` as if a finger landed on its
     // centre and lifted at once; the handlers are found up the hierarchy from `target` as for a real
-    // tap. Used by UI::Press; checks nothing.
-    void SimulateTap(GameObject* target);
+    // tap, and the current EventSystem (if any) updates its selection. Used by UI::Press; checks nothing.
+    static void SimulateTap(GameObject* target);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -56,13 +57,8 @@ public:
     void Update() override;
 
 private:
-    PointerEventData& PointerData(int id, bool& created);
-    void ProcessPointer(PointerEventData& data, const Vector2& position, bool pressed, bool released,
-                        bool removeOnRelease, bool canceled);
-    void ProcessPress(PointerEventData& data, bool pressed, bool released, bool removeOnRelease, bool canceled);
-    void ProcessDrag(PointerEventData& data);
-    void DeselectIfSelectionChanged(GameObject* currentOverGo);
-    void RaycastPointer(PointerEventData& data);
+    void ProcessPointer(PointerEventData& data, const std::vector<UIDrawItem>& drawList, const Vector2& position,
+                        bool pressed, bool released, bool isTouch, bool canceled);
 
     Ref<GameObject> selected_;
     Ref<GameObject> firstSelected_;
@@ -70,4 +66,5 @@ private:
     int dragThreshold_ = 10;
     bool sendNavigation_ = true;
     std::map<int, PointerEventData> pointers_;
+    std::map<int, bool> over_;  // per pointer: over a ray-cast target at the last Update
 };

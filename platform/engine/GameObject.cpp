@@ -178,6 +178,7 @@ void RegisterBehaviour(Behaviour* b) {
     auto& s = S();
     EngineAccess::behaviourIndex(b) = s.behaviours.size();
     s.behaviours.push_back(b);
+    for (auto& list : s.hookLists) list.push_back(s.behaviours.size() - 1);
     ++s.liveBehaviours;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/GraphicRaycaster.h"
 
+#include <utility>
+
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
@@ -15,13 +17,22 @@ void GraphicRaycaster::Raycast(const Vector2& screenPoint, std::vector<RaycastRe
 
 void GraphicRaycaster::RaycastDrawList(const std::vector<UIDrawItem>& items, const Vector2& screenPoint,
                                        std::vector<RaycastResult>& results, const Canvas* only) {
+    // Raycaster of each canvas, looked up once per call.
+    std::vector<std::pair<const Canvas*, GraphicRaycaster*>> casters;
+    auto casterOf = [&casters](Canvas* c) {
+        for (auto& [canvas, caster] : casters)
+            if (canvas == c) return caster;
+        GraphicRaycaster* caster = c->GetComponent<GraphicRaycaster>();
+        casters.emplace_back(c, caster);
+        return caster;
+    };
     for (size_t i = items.size(); i-- > 0;) {
         const UIDrawItem& item = items[i];
         if (item.worldSpace || !item.blocksRaycasts || !item.canvas) continue;
         if (only && item.canvas != only) continue;
         Graphic* g = item.graphic;
         if (!g->raycastTarget()) continue;
-        GraphicRaycaster* caster = item.canvas->GetComponent<GraphicRaycaster>();
+        GraphicRaycaster* caster = casterOf(item.canvas);
         if (!caster || !caster->isActiveAndEnabled()) continue;
         if (caster->ignoreReversed_ && (g->transform()->rotation() * Vector3::forward).z < 0.0f) continue;
         if (item.clipped) {

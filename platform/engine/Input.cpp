@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <new>
 #include <unordered_set>
 #include <utility>
 

@@ -59,7 +59,7 @@ public:
     void SetText(const std::string& text);
     void SetTextWithoutNotify(const std::string& text);
 
-    // 0 = no limit. Lowering it cuts the current text.
+    // 0 = no limit. Applies to typing and to later SetText calls; the current text is left as it is.
     int characterLimit() const { return characterLimit_; }
     void SetCharacterLimit(int limit);
     // Setting a content type other than Custom sets lineType, inputType, keyboardType and

@@ -52,9 +52,11 @@ protected:
     float GetAlignmentOnAxis(int axis) const;
     // Where a block of `requiredSpaceWithoutPadding` starts on the axis, by the alignment.
     float GetStartOffset(int axis, float requiredSpaceWithoutPadding) const;
-    // Places a child from the top-left corner of this rect: `pos` from the left (axis 0) or top (axis 1).
-    void SetChildAlongAxis(RectTransform* child, int axis, float pos) const;
-    void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) const;
+    // Places a child from the top-left corner of this rect: `pos` from the left (axis 0) or top (axis 1),
+    // with its size along the axis set, or kept by the Position form. `scaleFactor` is the child's scale
+    // when the group takes scales into account.
+    void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size, float scaleFactor = 1.0f) const;
+    void SetChildPositionAlongAxis(RectTransform* child, int axis, float pos, float scaleFactor = 1.0f) const;
 
     RectOffset padding_;
     TextAnchor childAlignment_ = TextAnchor::UpperLeft;

@@ -15,4 +15,6 @@ public:
     static float GetMinHeight(const RectTransform* rect) { return GetMinSize(rect, 1); }
     static float GetPreferredHeight(const RectTransform* rect) { return GetPreferredSize(rect, 1); }
     static float GetFlexibleHeight(const RectTransform* rect) { return GetFlexibleSize(rect, 1); }
+    // All three at once (one pass over the components).
+    static void GetSizes(const RectTransform* rect, int axis, float& min, float& preferred, float& flexible);
 };

@@ -25,8 +25,17 @@ void PromiseBase::unhandled_exception() {
 
 void PromiseBase::SetSuspendFrame() { wait.frame = S().frameCount; }
 
+namespace {
+// Clears what a previous wait left, without rebuilding the whole record on the hot path.
+inline void ResetWait(Wait& w) {
+    if (w.predicate) w.predicate = nullptr;
+    if (w.operation) w.operation.reset();
+    w.until = 0.0;
+}
+}  // namespace
+
 PromiseBase::Suspend PromiseBase::await_transform(NextFrame) {
-    wait = Wait{};
+    ResetWait(wait);
     wait.kind = WaitKind::NextFrame;
     SetSuspendFrame();
     return {};
@@ -106,7 +115,7 @@ void Drive(RoutineEntry& e) {
     e.running = true;
     while (!e.stack.empty() && !e.dead) {
         Frame f = e.stack.back();
-        f.promise->wait = Wait{};
+        f.promise->wait.kind = WaitKind::None;
         f.handle.resume();
         if (e.dead) {  // stopped from inside: the frames are all suspended now
             e.running = false;

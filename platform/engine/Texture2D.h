@@ -16,7 +16,7 @@ enum class TextureFormat { Alpha8, RGB24, RGBA32 };
 
 class Texture2D : public Texture {
 public:
-    // An 2 x 2 white RGBA32 texture, as a fresh engine texture.
+    // A 2 x 2 white RGBA32 texture.
     Texture2D();
     // Sizes below 1 are raised to 1. New pixels are opaque white for RGB24 and clear for the others.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);

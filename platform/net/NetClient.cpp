@@ -54,7 +54,7 @@ DisconnectCause NetClient::CauseFromTransport(uint32_t serverData, bool wasConne
 
 // ---- connection ------------------------------------------------------------------------------
 
-bool NetClient::ConnectUsingSettings(const ServerSettings& s) {
+bool NetClient::ConnectUsingSettings(const ServerSettings& given) {
     if (offline) {
         NetLog::Error("[NetClient] ConnectUsingSettings refused: offline mode is on.");
         return false;
@@ -63,14 +63,17 @@ bool NetClient::ConnectUsingSettings(const ServerSettings& s) {
         NetLog::Warning(std::string("[NetClient] ConnectUsingSettings ignored in state ") + StateName() + ".");
         return false;
     }
-    settings = s;
+    settings = given;
+    ServerSettings& s = settings;
     ++epoch;
     state = ClientState::Disconnected;
+    if (s.StartEmbeddedServer && Starter() && !Starter()(s))
+        NetLog::Info("[NetClient] no embedded server here; another process is expected to serve port " +
+                     std::to_string(s.Port) + ".");
     if (s.Host.empty() || s.Port == 0) {
         QueueDisconnected(DisconnectCause::ServerAddressInvalid);
         return false;
     }
-    if (s.StartEmbeddedServer && Starter()) Starter()(s);
     if (!NetEnsureEnetInitialized()) {
         QueueDisconnected(DisconnectCause::Exception);
         return false;
@@ -904,6 +907,7 @@ void NetClient::HandleMessage(const std::vector<uint8_t>& bytes) {
         case Msg::Welcome: {
             netproto::Welcome m;
             if (!netproto::Read(r, m)) return malformed();
+            if (state != ClientState::Authenticating) return;
             userId = m.userId;
             localPlayer->userId = m.userId;
             state = ClientState::ConnectedToMasterServer;
@@ -912,6 +916,7 @@ void NetClient::HandleMessage(const std::vector<uint8_t>& bytes) {
         }
         case Msg::JoinedLobby:
             if (!r.AtEnd()) return malformed();
+            if (state != ClientState::JoiningLobby && state != ClientState::ConnectedToMasterServer) return;
             state = ClientState::JoinedLobby;
             lobbyMember = true;
             Raise([](NetCallbacks& t) { t.OnJoinedLobby(); });
@@ -1067,6 +1072,11 @@ void NetClient::HandleMessage(const std::vector<uint8_t>& bytes) {
             netproto::InstantiateEvent m;
             if (!netproto::Read(r, m)) return malformed();
             for (int32_t id : m.object.viewIds) {
+                if (id / netproto::kViewIdsPerActor != m.owner || m.owner <= 0) {
+                    NetLog::Error("[NetClient] Instantiate of " + Quoted(m.object.prefab) + " dropped: view " +
+                                  std::to_string(id) + " is not in its owner's range.");
+                    return;
+                }
                 if (views.count(id)) {
                     NetLog::Error("[NetClient] Instantiate of " + Quoted(m.object.prefab) + " dropped: view " +
                                   std::to_string(id) + " already exists.");

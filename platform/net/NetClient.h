@@ -35,9 +35,9 @@ class NetClient {
 public:
     using InstantiateHandler = std::function<void(NetInstantiation&)>;
     using DestroyHandler = std::function<void(NetInstantiation&)>;
-    // Starts a server for these settings when the app embeds one (installed by the app); returns
-    // whether a server is expected to answer there.
-    using EmbeddedServerStarter = std::function<bool(const ServerSettings&)>;
+    // Starts a server for these settings when the app embeds one (installed by the app, which links
+    // the server); it may fill in the port it bound. Returns whether it serves there.
+    using EmbeddedServerStarter = std::function<bool(ServerSettings&)>;
 
     NetClient();
     ~NetClient();

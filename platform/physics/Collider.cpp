@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "internal/PhysicsWorld.h"
+#include "internal/ShapeQueries.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/MeshCollider.h"
@@ -67,12 +68,6 @@ Bounds Collider::bounds() const {
     return b;
 }
 
-namespace {
-struct SingleRay : public btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
-};
-}  // namespace
-
 bool Collider::Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance) const {
     hitInfo = RaycastHit{};
     PhysicsWorld* w = PhysicsWorld::Current();
@@ -82,18 +77,12 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance) c
     const btCollisionShape* shape = nullptr;
     if (!w->ShapeWorldTransformAndShape(this, t, shape)) return false;
     const float len = std::min(maxDistance, 1.0e5f);
-    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
-    from.setOrigin(ToBt(ray.origin()));
-    to.setOrigin(ToBt(ray.origin() + ray.direction() * len));
-    btCollisionObject probe;
-    probe.setCollisionShape(const_cast<btCollisionShape*>(shape));
-    probe.setWorldTransform(t);
-    SingleRay cb(from.getOrigin(), to.getOrigin());
-    btCollisionWorld::rayTestSingle(from, to, &probe, shape, t, cb);
-    if (!cb.hasHit() || cb.m_closestHitFraction <= 1e-6f) return false;
-    hitInfo.distance = cb.m_closestHitFraction * len;
+    ShapeHit h;
+    if (!CastAgainstShape(shape, t, ToBt(ray.origin()), ToBt(ray.origin() + ray.direction() * len), 0.0f, h))
+        return false;
+    hitInfo.distance = h.fraction * len;
     hitInfo.point = ray.origin() + ray.direction() * hitInfo.distance;
-    hitInfo.normal = FromBt(cb.m_hitNormalWorld.normalized());
+    hitInfo.normal = FromBt(h.normal);
     hitInfo.collider = const_cast<Collider*>(this);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "internal/PhysicsWorld.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include "internal/ShapeQueries.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -777,62 +778,58 @@ struct QueryFilter {
     }
 };
 
-int ChildIndexOf(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
-    if (!info || !BodyStateOf(o)) return -1;
-    return info->m_triangleIndex;
-}
-
-struct RayCallback : public btCollisionWorld::RayResultCallback {
-    RayCallback(const PhysicsWorld& w, const QueryFilter& f, bool all) : world(w), filter(f), collectAll(all) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.ObjectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        Collider* c = world.ColliderOf(r.m_collisionObject, ChildIndexOf(r.m_collisionObject, r.m_localShapeInfo));
-        // A hit at the very start means the origin sits inside: not reported.
-        if (!filter.ColliderPasses(c) || r.m_hitFraction <= 1e-6f) return collectAll ? btScalar(1) : m_closestHitFraction;
-        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back({r.m_hitFraction, c, normal.normalized()});
-        if (collectAll) return btScalar(1);
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        return r.m_hitFraction;
-    }
+// Walks the broadphase along a segment (grown by a sphere's radius) and tests each candidate's shapes.
+struct CastWalker : public btBroadphaseRayCallback {
     struct Hit {
         float fraction;
         Collider* collider;
         btVector3 normal;
+        btVector3 point;
     };
+
+    CastWalker(const PhysicsWorld& w, const QueryFilter& f, const btVector3& a, const btVector3& b, float r, bool all)
+        : world(w), filter(f), from(a), to(b), radius(r), collectAll(all) {
+        btVector3 dir = to - from;
+        const btScalar len = dir.length();
+        dir = len > 0 ? dir / len : btVector3(1, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = len;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!filter.ObjectPasses(obj)) return true;
+        if (auto* b = BodyStateOf(obj)) {
+            if (b->children.empty()) return true;
+            const btCompoundShape* compound = b->compound.get();
+            for (int i = 0; i < compound->getNumChildShapes() && i < static_cast<int>(b->children.size()); ++i) {
+                Collider* c = b->children[i];
+                if (!filter.ColliderPasses(c)) continue;
+                Test(compound->getChildShape(i), obj->getWorldTransform() * compound->getChildTransform(i), c);
+            }
+        } else if (auto* cs = ColliderStateOf(obj)) {
+            if (filter.ColliderPasses(cs->owner)) Test(obj->getCollisionShape(), obj->getWorldTransform(), cs->owner);
+        }
+        return true;
+    }
+
+    void Test(const btCollisionShape* shape, const btTransform& t, Collider* c) {
+        ShapeHit h;
+        if (!CastAgainstShape(shape, t, from, to, radius, h)) return;
+        if (!collectAll && !hits.empty() && h.fraction >= hits.front().fraction) return;
+        if (!collectAll) hits.clear();
+        hits.push_back({h.fraction, c, h.normal, h.point});
+    }
+
     const PhysicsWorld& world;
     const QueryFilter& filter;
+    btVector3 from, to;
+    float radius;
     bool collectAll;
     std::vector<Hit> hits;
-};
-
-struct SweepCallback : public btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const PhysicsWorld& w, const QueryFilter& f) : world(w), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.ObjectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        Collider* c =
-            world.ColliderOf(r.m_hitCollisionObject, ChildIndexOf(r.m_hitCollisionObject, r.m_localShapeInfo));
-        if (!filter.ColliderPasses(c) || r.m_hitFraction <= 1e-6f) return m_closestHitFraction;
-        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        collider = c;
-        point = r.m_hitPointLocal;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
-    }
-    const PhysicsWorld& world;
-    const QueryFilter& filter;
-    Collider* collider = nullptr;
-    btVector3 point, normal;
 };
 
 struct OverlapCallback : public btCollisionWorld::ContactResultCallback {
@@ -867,16 +864,15 @@ bool PhysicsWorld::RaycastClosest(const Vector3& from, const Vector3& dir, float
     const float len = std::min(maxDistance, kMaxRayLength);
     const btVector3 a = ToBt(from), b = ToBt(from + d * len);
     QueryFilter filter{opt};
-    RayCallback cb(*this, filter, false);
-    world_->rayTest(a, b, cb);
-    if (cb.hits.empty()) return false;
-    auto best = std::min_element(cb.hits.begin(), cb.hits.end(),
-                                 [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
+    CastWalker walk(*this, filter, a, b, 0.0f, false);
+    broadphase_->rayTest(a, b, walk);
+    if (walk.hits.empty()) return false;
     if (hit) {
-        hit->distance = best->fraction * len;
+        const auto& best = walk.hits.front();
+        hit->distance = best.fraction * len;
         hit->point = from + d * hit->distance;
-        hit->normal = FromBt(best->normal);
-        hit->collider = best->collider;
+        hit->normal = FromBt(best.normal);
+        hit->collider = best.collider;
     }
     return true;
 }
@@ -888,11 +884,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& from, const Vect
     const Vector3 d = dir.normalized();
     if (d == Vector3::zero || !(maxDistance > 0.0f)) return out;
     const float len = std::min(maxDistance, kMaxRayLength);
+    const btVector3 a = ToBt(from), b = ToBt(from + d * len);
     QueryFilter filter{opt};
-    RayCallback cb(*this, filter, true);
-    world_->rayTest(ToBt(from), ToBt(from + d * len), cb);
-    std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
-    for (auto& h : cb.hits) {
+    CastWalker walk(*this, filter, a, b, 0.0f, true);
+    broadphase_->rayTest(a, b, walk);
+    std::sort(walk.hits.begin(), walk.hits.end(), [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
+    for (auto& h : walk.hits) {
         RaycastHit r;
         r.distance = h.fraction * len;
         r.point = from + d * r.distance;
@@ -909,19 +906,17 @@ bool PhysicsWorld::SphereCast(const Vector3& from, float radius, const Vector3& 
     const Vector3 d = dir.normalized();
     if (d == Vector3::zero || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
     const float len = std::min(maxDistance, kMaxRayLength);
-    btSphereShape sphere(radius);
-    btTransform t0 = btTransform::getIdentity(), t1 = btTransform::getIdentity();
-    t0.setOrigin(ToBt(from));
-    t1.setOrigin(ToBt(from + d * len));
+    const btVector3 a = ToBt(from), b = ToBt(from + d * len);
     QueryFilter filter{opt};
-    SweepCallback cb(*this, filter);
-    world_->convexSweepTest(&sphere, t0, t1, cb, 0.0f);
-    if (!cb.collider) return false;
+    CastWalker walk(*this, filter, a, b, radius, false);
+    broadphase_->rayTest(a, b, walk, btVector3(-radius, -radius, -radius), btVector3(radius, radius, radius));
+    if (walk.hits.empty()) return false;
     if (hit) {
-        hit->distance = cb.m_closestHitFraction * len;
-        hit->point = FromBt(cb.point);
-        hit->normal = FromBt(cb.normal.normalized());
-        hit->collider = cb.collider;
+        const auto& best = walk.hits.front();
+        hit->distance = best.fraction * len;
+        hit->point = FromBt(best.point);
+        hit->normal = FromBt(best.normal);
+        hit->collider = best.collider;
     }
     return true;
 }

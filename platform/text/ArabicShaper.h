@@ -20,8 +20,8 @@
 //   the line order is kept;
 // - the tags <b>, <i>, <color=..>, <size=..> and their closers stay intact and keep covering the same
 //   letters; in a reordered line they are written properly nested around the visual runs they cover
-//   (a tag may then be closed and reopened around a run), and a closer that closes nothing is kept as
-//   it was written;
+//   (a tag may then be closed and reopened around a run; a pair around no letters is dropped), and a
+//   closer that closes nothing is kept as it was written;
 // - bidi controls, ZWJ/ZWNJ, zero-width space and U+FEFF are removed;
 // - invalid UTF-8 comes out as U+FFFD; empty text gives empty text.
 #include <string>

@@ -25,6 +25,11 @@ bool MatchRichTextTag(std::u32string_view text, size_t pos, RichTextTag& tag) {
             ++i;
         if (i == valueStart || i >= text.size()) return false;
     }
+    if (name == U"br" && !closing) {  // also <br/> and <br />
+        if (text[i] == U' ' && i + 1 < text.size() && text[i + 1] == U'/') ++i;
+        if (text[i] == U'/') ++i;
+        if (i >= text.size()) return false;
+    }
     if (text[i] != U'>') return false;
 
     tag.kind = closing ? RichTextTagKind::Close : (name == U"br" ? RichTextTagKind::LineBreak : RichTextTagKind::Open);

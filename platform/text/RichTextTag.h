@@ -1,7 +1,7 @@
 #pragma once
-// The rich-text tags a label renders (<b>, <i>, <color=..>, <size=..>, their closers, and <br>), found so
-// that the shaper and the word filter can step over them instead of treating them as letters. Names are
-// matched without regard to case; anything else that looks like a tag is ordinary text.
+// The rich-text tags a label renders (<b>, <i>, <color=..>, <size=..>, their closers, and <br> or <br/>),
+// found so that the shaper and the word filter can step over them instead of treating them as letters.
+// Names are matched without regard to case; anything else that looks like a tag is ordinary text.
 #include <cstddef>
 #include <string>
 #include <string_view>

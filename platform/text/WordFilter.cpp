@@ -214,8 +214,11 @@ std::vector<WordFilter::Span> WordFilter::Find(const std::u32string& text, bool 
                 bool same = true;
                 for (size_t k = 0; k < w.letters.size() && same; ++k) same = run[start + k].letter == w.letters[k];
                 if (!same) continue;
-                Span s{run[start].source, run[start].source + 1};
-                for (size_t k = start; k < end; ++k) {
+                // A word found inside a longer one hides that whole word.
+                const size_t from = w.insideBefore ? 0 : start;
+                const size_t to = w.insideAfter ? run.size() : end;
+                Span s{run[from].source, run[from].source + 1};
+                for (size_t k = from; k < to; ++k) {
                     s.begin = std::min(s.begin, run[k].source);
                     s.end = std::max(s.end, run[k].source + 1);
                 }

@@ -3,7 +3,8 @@
 //
 // Lists hold one word per line (UTF-8; blank lines and lines starting with '#' are skipped). A word
 // matches whole words only, unless it starts or ends with '*': "*word" also matches at the end of a
-// longer word, "word*" at the start, "*word*" anywhere inside one. Words are runs of letters and digits;
+// longer word, "word*" at the start, "*word*" anywhere inside one; the whole longer word is then what
+// gets replaced or marked ("motherfucker", not "mother****er"). Words are runs of letters and digits;
 // everything else (spaces, punctuation, rich-text tags) separates them, and a word of Arabic letters
 // ends where Latin letters or digits begin. Latin letters match without regard to case (ASCII and
 // Latin-1). Arabic matches on letters only: diacritics, tatweel and invisible joiners are skipped, and

@@ -3,12 +3,15 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
+#include "engine/Prefab.h"
 #include "physics/BoxCollider.h"
 #include "physics/LayerMask.h"
 #include "physics/Rigidbody.h"
+#include "vehicle/CustomWheelGenerator.h"
 #include "vehicle/VehiclePhysics.h"
 #include "vehicle/VehicleTemplate.h"
 #include "vehicle/VehicleWheel.h"
+#include "vehicle/WheelParts.h"
 
 VehicleTemplate* VehicleBuilder::LoadTemplate(const std::string& name) {
     VehicleTemplate* t = Resources::Load<VehicleTemplate>("Vehicles/" + name);
@@ -17,6 +20,7 @@ VehicleTemplate* VehicleBuilder::LoadTemplate(const std::string& name) {
 }
 
 GameObject* VehicleBuilder::Build(const VehicleTemplate& t, const std::string& name, Transform* parent) {
+    if (!Prefab::Find("Tires/Tire")) WheelParts::RegisterPrefabs();
     GameObject* root = GameObject::Create(name.empty() ? t.Name : name, parent);
     const int layer = LayerMask::NameToLayer("Vehicle");
     root->SetLayer(layer >= 0 ? layer : 0);
@@ -53,6 +57,22 @@ GameObject* VehicleBuilder::Build(const VehicleTemplate& t, const std::string& n
         w->SetSuspensionSpring(t.SuspensionSpring);
         w->SetSuspensionDamper(t.SuspensionDamper);
         const bool left = wt.Position.x < 0.0f;
+        if (wt.RimSize > 0) {
+            GameObject* model = GameObject::Create(wt.Name + "-Model", wheels->transform());
+            model->transform()->SetLocalPosition(wt.Position);
+            auto* gen = model->AddComponent<Orvan::CarCustomization::CustomWheelGenerator>();
+            gen->RimSize = wt.RimSize;
+            gen->Width = wt.TireWidth;
+            gen->Profile = wt.TireProfile;
+            if (GameObject* disk = Instantiate(Resources::Load<Prefab>("Wheels/Brake-Disk"), model->transform())) {
+                disk->transform()->SetLocalPosition(Vector3::zero);
+                gen->BrakeDisk = disk;
+            }
+            gen->SetRimModel(Resources::Load<Prefab>("Rims/" + wt.Rim));
+            gen->GenerateWheel();
+            w->SetRadius(gen->TireRadius);
+            w->SetWheelModel(model->transform());
+        }
         VehicleWheel*& slot = wt.Front ? (left ? fl : fr) : (left ? rl : rr);
         if (!slot)
             slot = w;

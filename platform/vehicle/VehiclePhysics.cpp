@@ -261,6 +261,14 @@ void VehiclePhysics::Simulate(float dt) {
     const float throttle = fuelled ? (direction_ == 1 ? gas : brake) : 0.0f;
     const float braking = direction_ == 1 ? brake : gas;
 
+    // The wheels' size sets the gearing (a new tire size changes it).
+    float radiusSum = 0.0f;
+    for (VehicleWheel* w : allWheels()) radiusSum += w->radius();
+    if (radiusSum != gearedRadiusSum_) {
+        gearedRadiusSum_ = radiusSum;
+        UpdateGearing();
+    }
+
     // Wheels in slots: front pair, rear pair, extra rear wheels.
     WheelSlot slots[16];
     int count = 0;

@@ -159,6 +159,7 @@ private:
     bool engineRunning_ = true;
     float engineRPM_ = 0.0f;
     float finalDrive_ = 4.0f;
+    float gearedRadiusSum_ = -1.0f;
     float aeroDrag_ = 0.35f;  // N per (m/s)^2
     float steer_ = 0.0f;      // smoothed steer input
 

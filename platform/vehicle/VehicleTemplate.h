@@ -16,7 +16,14 @@ struct WheelTemplate {
     float Radius = 0.34f;
     float SuspensionDistance = 0.2f;
     bool Front = true;
-    BRIMOR_FIELDS(WheelTemplate, Name, Position, Radius, SuspensionDistance, Front)
+    // The visible wheel (CustomWheelGenerator). With RimSize 0 there is none and Radius is used; otherwise
+    // the generated tire's radius is the physics radius.
+    int RimSize = 0;
+    int TireWidth = 225;
+    int TireProfile = 40;
+    std::string Rim = "Rim-01";
+    BRIMOR_FIELDS(WheelTemplate, Name, Position, Radius, SuspensionDistance, Front, RimSize, TireWidth, TireProfile,
+                  Rim)
 };
 
 class VehicleTemplate : public ScriptableObject {

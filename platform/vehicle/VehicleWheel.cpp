@@ -32,9 +32,14 @@ void VehicleWheel::LateUpdate() {
     spin_ = spin_ - 360.0f * static_cast<float>(static_cast<int>(spin_ / 360.0f));
     if (!model) return;
     Transform* t = transform();
-    // Left wheels lean the other way for the same camber.
-    const float lean = t->localPosition().x < 0.0f ? -camber_ : camber_;
-    const Quaternion r = t->rotation() * Quaternion::AngleAxis(steerAngle_, Vector3::up) *
-                         Quaternion::AngleAxis(lean, Vector3::forward) * Quaternion::AngleAxis(spin_, Vector3::right);
+    // Left wheels lean the other way for the same camber, and show their outer face to the left.
+    const bool left = t->localPosition().x < 0.0f;
+    const float lean = left ? -camber_ : camber_;
+    Quaternion r = t->rotation() * Quaternion::AngleAxis(steerAngle_, Vector3::up) *
+                   Quaternion::AngleAxis(lean, Vector3::forward);
+    if (left)
+        r = r * Quaternion::AngleAxis(180.0f, Vector3::up) * Quaternion::AngleAxis(-spin_, Vector3::right);
+    else
+        r = r * Quaternion::AngleAxis(spin_, Vector3::right);
     model->SetPositionAndRotation(wheelCenterWorld(), r);
 }

@@ -60,6 +60,7 @@ struct Options {
     int shards = 0;
     int playersPerSocket = 64;
     bool spin = false;
+    double minRound = ServerConfig().minRoundInterval;
 };
 
 void Usage(FILE* to) {
@@ -74,6 +75,7 @@ void Usage(FILE* to) {
                  "  --server-cpu N       core of the embedded server's thread (default 0); clients avoid it\n"
                  "  --threads N          client threads (default: cores - 2, at most 8)\n"
                  "  --shards N           listening sockets of the embedded server (default: by player count)\n"
+                 "  --round-us N         shortest time between server rounds, microseconds (default 500)\n"
                  "  --spin               client threads poll without sleeping: on loopback a sleeping receiver\n"
                  "                       is woken inside the server's send, which a remote client never costs it\n"
                  "  --help               this text\n"
@@ -181,7 +183,7 @@ void AvoidCpu(int cpu) {
 // ---- bare ENet relay ----
 class EchoServer {
 public:
-    EchoServer(int shards, int cpu) : shards(std::max(1, shards)), cpu(cpu) {}
+    EchoServer(int shards, int cpu, double minRound) : shards(std::max(1, shards)), cpu(cpu), minRound(minRound) {}
     ~EchoServer() { Stop(); }
 
     bool Start() {
@@ -237,15 +239,26 @@ private:
         PinTo(cpu);
         std::vector<pollfd> fds;
         for (ENetHost* h : hosts) fds.push_back({h->socket, POLLIN, 0});
+        auto lastRound = Clock::now();
         while (running) {
+            // The room server's pacing between rounds (ServerConfig::minRoundInterval).
+            std::this_thread::sleep_until(lastRound + std::chrono::microseconds(static_cast<int>(minRound * 1e6)));
             double c0 = ThreadCpuSeconds();
             ::poll(fds.data(), fds.size(), 2);
+            lastRound = Clock::now();
+            // The same batching as the room server, so the two differ only in what they do per packet.
             ENetEvent ev;
-            for (ENetHost* h : hosts) {
-                for (int n = 0; n < 4096 && enet_host_service(h, &ev, 0) > 0; ++n) {
-                    if (ev.type == ENET_EVENT_TYPE_RECEIVE) Relay(ev.peer, ev.packet);
-                    else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) Leave(ev.peer);
+            for (int batch = 0; batch < 16; ++batch) {
+                bool any = false;
+                for (ENetHost* h : hosts) {
+                    if (enet_host_service(h, &ev, 0) <= 0) continue;
+                    any = true;
+                    do {
+                        if (ev.type == ENET_EVENT_TYPE_RECEIVE) Relay(ev.peer, ev.packet);
+                        else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) Leave(ev.peer);
+                    } while (enet_host_check_events(h, &ev) > 0);
                 }
+                if (!any) break;
             }
             for (ENetHost* h : hosts) enet_host_flush(h);
             cpuSeconds = cpuSeconds.load() + ThreadCpuSeconds() - c0;
@@ -282,6 +295,7 @@ private:
 
     int shards;
     int cpu;
+    double minRound;
     uint16_t port = 0;
     std::vector<ENetHost*> hosts;
     std::vector<std::vector<ENetPeer*>> groups;
@@ -356,8 +370,12 @@ public:
             }
             wasMeasuring = measuring;
             ENetEvent ev;
-            for (ENetHost* h : hosts)
-                while (enet_host_service(h, &ev, 0) > 0) Handle(ev, now, measuring);
+            for (ENetHost* h : hosts) {
+                for (int batch = 0; batch < 16 && enet_host_service(h, &ev, 0) > 0; ++batch) {
+                    do Handle(ev, now, measuring);
+                    while (enet_host_check_events(h, &ev) > 0);
+                }
+            }
             for (Player& p : players) Tick(p, now);
             for (ENetHost* h : hosts) enet_host_flush(h);
         }
@@ -606,6 +624,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             o.threads = std::atoi(next());
         } else if (a == "--shards") {
             o.shards = std::atoi(next());
+        } else if (a == "--round-us") {
+            o.minRound = std::atof(next()) * 1e-6;
         } else if (a == "--spin") {
             o.spin = true;
         } else {
@@ -640,7 +660,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<EchoServer> echo;
     std::string where;
     if (opt.echo) {
-        echo = std::make_unique<EchoServer>(shards, opt.serverCpu);
+        echo = std::make_unique<EchoServer>(shards, opt.serverCpu, opt.minRound);
         if (!echo->Start()) return std::fprintf(stderr, "brimor-loadtest: echo server failed\n"), 1;
         enet_address_set_host_ip(&shared.server, "127.0.0.1");
         shared.server.port = echo->Port();
@@ -652,6 +672,7 @@ int main(int argc, char** argv) {
         cfg.maxClients = total + 16;
         cfg.shards = shards;
         cfg.cpu = opt.serverCpu;
+        cfg.minRoundInterval = opt.minRound;
         server = std::make_unique<RoomServer>(cfg);
         if (!server->Start()) return 1;
         enet_address_set_host_ip(&shared.server, "127.0.0.1");

@@ -262,3 +262,31 @@ TEST(NetClientCauses, BadAddressesFailWithTheirCause) {
     client.Service();
     EXPECT_EQ(rec.events, (std::vector<std::string>{"Disconnected:3"}));
 }
+
+TEST(EmbeddedServer, ConnectingStartsTheProcesssServerOnceAndUsesItsPort) {
+    NetClient::SetEmbeddedServerStarter([](ServerSettings& s) { return RoomServer::EnsureEmbedded(s, "127.0.0.1"); });
+    NetClient first, second;
+    Recorder a, b;
+    first.AddCallbackTarget(&a);
+    second.AddCallbackTarget(&b);
+    ServerSettings s;
+    s.Port = 0;  // any free port, filled in by the starter
+    ASSERT_TRUE(first.ConnectUsingSettings(s));
+    ASSERT_TRUE(second.ConnectUsingSettings(s));
+    NetClient::SetEmbeddedServerStarter(nullptr);
+    auto pump = [&](const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            first.Service();
+            second.Service();
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] { return a.Has("ConnectedToMaster") && b.Has("ConnectedToMaster"); }));
+    // Both reached the one embedded server: a room made by one is joined by the other.
+    first.CreateRoom("home", RoomOptions());
+    ASSERT_TRUE(pump([&] { return first.InRoom(); }));
+    second.JoinRoom("home");
+    ASSERT_TRUE(pump([&] { return second.InRoom() && a.Has("Entered:2"); }));
+}

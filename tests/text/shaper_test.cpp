@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "text/ArabicShaper.h"
@@ -32,6 +33,8 @@ struct ShapeCase {
     bool arabicIndicDigits;
     std::u32string expected;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class ShapeArabicTable : public testing::TestWithParam<ShapeCase> {};
 
@@ -72,7 +75,8 @@ const ShapeCase kCases[] = {
     {"tag_over_mixed_run", "<b>سلام BMW</b> جديد", true, false,
      U"\uFEAA\uFEF3\uFEAA\uFE9F <b>BMW \uFEE1\uFEFC\uFEB3</b>"},
     {"two_lines", "سلام\nالسلام", true, false, U"\uFEE1\uFEFC\uFEB3\n\uFEE1\uFEFC\uFEB4\uFEDF\uFE8D"},
-    {"crlf_and_br_lines", "لا\r\nسلام<br>لا", true, false, U"\uFEFB\r\n\uFEE1\uFEFC\uFEB3<br>\uFEFB"},
+    {"crlf_and_br_lines", "لا\r\nسلام<br>لا<BR />لا", true, false,
+     U"\uFEFB\r\n\uFEE1\uFEFC\uFEB3<br>\uFEFB<BR />\uFEFB"},
     // A tag open across a line break: each line keeps its part, the renderer sees the same state.
     {"tag_across_lines", "<b>سلام\nلا</b>", true, false, U"<b>\uFEE1\uFEFC\uFEB3\n\uFEFB</b>"},
     {"stray_closer_kept", "سلام</b>", true, false, U"\uFEE1\uFEFC\uFEB3</b>"},

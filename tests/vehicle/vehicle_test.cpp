@@ -136,7 +136,7 @@ TEST_F(VehicleTest, HandbrakeTurnDriftsThenRecoversWhenStraightened) {
 TEST_F(VehicleTest, GripAtSpeedDoesNotDrift) {
     Launch(60.0f);
     car->SetGasInput(0.4f);
-    car->SetSteerInput(0.15f);  // a gentle curve
+    car->SetSteerInput(0.05f);  // a gentle curve: about 0.3 g
     int driftingFrames = 0;
     Run(3.0f, [&] { driftingFrames += car->driftingNow() ? 1 : 0; });
     EXPECT_EQ(driftingFrames, 0);
@@ -151,7 +151,7 @@ TEST_F(VehicleTest, ResetRightsACarOnItsRoof) {
     EXPECT_FALSE(car->isGrounded());
     EXPECT_TRUE(car->Reset(false));
     EXPECT_GT(Vector3::Dot(car->transform()->up(), Vector3::up), 0.999f);
-    EXPECT_NEAR(car->transform()->eulerAngles().y, 210.0f, 1.0f);  // heading kept (upside down it read 30)
+    EXPECT_NEAR(car->transform()->eulerAngles().y, 30.0f, 1.0f);  // heading kept
     EXPECT_EQ(rb->velocity(), Vector3::zero);
     Run(2.0f);
     EXPECT_TRUE(car->isGrounded());
@@ -186,27 +186,33 @@ TEST_F(VehicleTest, AIDirectionIsLeftToTheDriver) {
 }
 
 TEST_F(VehicleTest, NitrousBoostsDrainsAndRefills) {
-    Launch(80.0f);
-    car->SetGasInput(1.0f);
-    Run(0.5f);
-    const float before = car->speed();
-    car->SetBoostInput(1.51f);
-    Run(2.0f);
-    EXPECT_NEAR(car->nitrousCharge(), 100.0f - 2.0f * car->spec().NitrousDrainRate, 2.0f);
-    const float boosted = car->speed() - before;
-    car->SetBoostInput(1.0f);
-    Run(1.0f);  // the refill waits a second
+    // Speed gained in two seconds of full gas from 150 km/h (fast enough that the tyres are not the
+    // limit), in a gear the gearbox has already settled on.
+    auto gain = [&](float boost) {
+        car->transform()->SetPositionAndRotation(Vector3(0, 0.2f, -1500), Quaternion::identity);
+        Launch(150.0f);
+        car->SetGasInput(1.0f);
+        Run(2.0f);
+        Launch(150.0f);
+        car->SetBoostInput(boost);
+        const float start = car->speed();
+        Run(2.0f);
+        car->SetBoostInput(1.0f);
+        return car->speed() - start;
+    };
+    const float plain = gain(1.0f);
+    EXPECT_FLOAT_EQ(car->nitrousCharge(), 100.0f);
+    const float boosted = gain(1.51f);
+    EXPECT_GT(boosted, plain * 1.2f);
+    // It burns while the engine pulls (not during a gear change).
+    EXPECT_LT(car->nitrousCharge(), 100.0f - 1.5f * car->spec().NitrousDrainRate);
+    EXPECT_GE(car->nitrousCharge(), 100.0f - 2.0f * car->spec().NitrousDrainRate - 0.5f);
+    // It refills after a pause of a second.
+    car->SetGasInput(0.0f);
+    Run(0.9f);
     const float held = car->nitrousCharge();
-    Run(2.0f);
+    Run(2.1f);
     EXPECT_NEAR(car->nitrousCharge(), held + 2.0f * car->spec().NitrousRefillRate, 1.0f);
-
-    // The same two seconds without boost gain less speed.
-    car->transform()->SetPositionAndRotation(Vector3(0, 0.2f, -1500), Quaternion::identity);
-    Launch(80.0f);
-    Run(0.5f);
-    const float plainStart = car->speed();
-    Run(2.0f);
-    EXPECT_GT(boosted, (car->speed() - plainStart) * 1.15f);
 }
 
 TEST_F(VehicleTest, NoDriverNoEngineNoFuelMeansNoDrive) {

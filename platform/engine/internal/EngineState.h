@@ -96,6 +96,8 @@ struct State {
     size_t liveObjects = 0;
     std::vector<Behaviour*> behaviours;  // creation order; null holes until compaction
     size_t liveBehaviours = 0;
+    // Per hook, the indices into `behaviours` that may still use it (dropped once the base hook ran).
+    std::vector<size_t> hookLists[3];
     std::vector<std::shared_ptr<ObjectLife>> pendingStart;  // behaviours waiting for Start
     std::vector<std::shared_ptr<ObjectLife>> destroyQueue;
     std::vector<DelayedDestroy> delayedDestroys;

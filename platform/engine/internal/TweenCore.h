@@ -169,7 +169,7 @@ std::uint32_t Allocate();
 Tween CreateValueTween(Mix mix, Object* owner, void* ctx, ApplyFn apply, ReadFn read, const Value& end, float duration,
                        std::unique_ptr<AccessorBase> accessor = nullptr);
 
-// Control operations (they respect re-entrancy: deferred while the tween's root is mid-update).
+// Control operations; deferred while the tween's root is in the middle of its update.
 void KillNow(TweenData& d);
 void CompleteNow(std::uint32_t index, bool kill);
 void RestartNow(std::uint32_t index, bool includeDelay);

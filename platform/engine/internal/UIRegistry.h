@@ -1,5 +1,6 @@
 #pragma once
 // State and helpers shared by the UI's own .cpp files. Not part of the public interface.
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,6 +32,40 @@ void UpdateCanvasSizes();
 void RebuildAllLayouts();
 // Rebuilds the layout subtree `rect` belongs to (from its topmost layout-driving ancestor).
 void RebuildLayoutAround(RectTransform* rect);
+
+// --- component kinds ------------------------------------------------------------------------------
+// The per-frame walks (draw list, layout) ask every component "are you a Graphic, a layout element...".
+// dynamic_cast answers slowly, cross-casts to interfaces most of all, so the answer is worked out once
+// per concrete type: for each kind, the offset from the Component base to that base within the type
+// (fixed for a given most-derived type), or kNotOfKind.
+enum class UiKind : int {
+    Graphic,
+    CanvasGroup,
+    Canvas,
+    Mask,
+    RectMask2D,
+    LayoutElement,
+    LayoutController,
+    LayoutSelfController,
+    LayoutGroup,
+    LayoutIgnorer,
+    Behaviour,
+    Count,
+};
+inline constexpr std::ptrdiff_t kNotOfKind = PTRDIFF_MIN;
+
+struct KindOffsets {
+    std::ptrdiff_t offset[static_cast<int>(UiKind::Count)];
+};
+const KindOffsets& KindsOf(const Component* c);
+
+// `c` as the kind's type, or nullptr.
+template <class T>
+T* As(Component* c, UiKind kind) {
+    if (!c) return nullptr;
+    const std::ptrdiff_t off = KindsOf(c).offset[static_cast<int>(kind)];
+    return off == kNotOfKind ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + off);
+}
 
 template <class T>
 void Unregister(std::vector<T*>& list, T* item) {

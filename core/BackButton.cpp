@@ -1,0 +1,18 @@
+#include "core/BackButton.h"
+
+#include "core/BackManager.h"
+#include "engine/Button.h"
+#include "engine/Debug.h"
+
+namespace Orvan {
+
+void BackButton::Awake() {
+    auto* button = GetComponent<Button>();
+    if (!button) {
+        Debug::LogError("[BackButton]: No button attached to this game object.", this);
+        return;
+    }
+    button->onClick().AddListener([] { BackManager::PerformBack(); }, this);
+}
+
+}  // namespace Orvan

@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/Behaviour.h"
+
+namespace Orvan {
+
+// Put next to a button: a click performs the back action.
+class BackButton : public Behaviour {
+public:
+    void Awake() override;
+};
+
+}  // namespace Orvan
