@@ -11,7 +11,7 @@ class VehiclePhysics;
 class SandboxDriver : public Behaviour {
 public:
     float cruiseSpeed = 80.0f;  // km/h
-    float lookAhead = 25.0f;    // degrees of the loop ahead of the car's own place
+    float lookAhead = 8.0f;     // degrees of the loop ahead of the car's own place
     int direction = 1;          // 1 counter-clockwise seen from above, -1 the other way
 
     float lapAngle() const { return angle_; }

@@ -92,19 +92,19 @@ void Collect(Transform* t, const Matrix4x4& parentWorld, Canvas* sortCanvas, Can
     for (auto& c : go->components()) {
         Component* comp = c.get();
         if (comp == t || !Object::IsAlive(comp)) continue;
-        if (dynamic_cast<Graphic*>(comp)) {
+        if (As<Graphic>(comp, UiKind::Graphic)) {
             hasGraphic = true;
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+        } else if (auto* g = As<CanvasGroup>(comp, UiKind::CanvasGroup)) {
             if (!g->enabled()) continue;
             if (g->ignoreParentGroups()) state.group = CanvasGroup::State{};
             state.group.alpha *= g->alpha();
             state.group.interactable = state.group.interactable && g->interactable();
             state.group.blocksRaycasts = state.group.blocksRaycasts && g->blocksRaycasts();
-        } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
+        } else if (auto* cv = As<Canvas>(comp, UiKind::Canvas)) {
             if (!canvas && cv->enabled()) canvas = cv;
-        } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+        } else if (auto* m = As<Mask>(comp, UiKind::Mask)) {
             if (!mask) mask = m;
-        } else if (auto* m2 = dynamic_cast<RectMask2D*>(comp)) {
+        } else if (auto* m2 = As<RectMask2D>(comp, UiKind::RectMask2D)) {
             if (!rectMask && m2->enabled()) rectMask = m2;
         }
     }
@@ -121,7 +121,7 @@ void Collect(Transform* t, const Matrix4x4& parentWorld, Canvas* sortCanvas, Can
         for (Vector3& p : corners) p = world.MultiplyPoint3x4(p);
         if (hasGraphic) {
             for (auto& c : go->components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
+                auto* g = As<Graphic>(c.get(), UiKind::Graphic);
                 if (!g || !Object::IsAlive(g) || !g->enabled()) continue;
                 UIDrawItem item;
                 item.graphic = g;
@@ -171,7 +171,7 @@ Canvas::~Canvas() { Unregister(Registry().canvases, this); }
 
 void Canvas::Awake() {
     // Every canvas needs a RectTransform; a plain one is swapped (children and place are kept).
-    if (!dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>();
+    if (!dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>()->ForceUpdateRectTransforms();
     UpdateRootRect();
 }
 

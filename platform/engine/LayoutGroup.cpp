@@ -20,9 +20,10 @@ void LayoutGroup::CollectChildren() {
         if (!rc || !Object::IsAlive(rc) || !rc->gameObject()->activeInHierarchy()) continue;
         bool ignored = false;
         for (auto& c : rc->gameObject()->components()) {
-            auto* ig = dynamic_cast<ILayoutIgnorer*>(c.get());
+            auto* ig = ui_detail::As<ILayoutIgnorer>(c.get(), ui_detail::UiKind::LayoutIgnorer);
             if (!ig) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+            if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour); b && !b->isActiveAndEnabled())
+                continue;
             if (ig->ignoreLayout()) ignored = true;
         }
         if (!ignored) rectChildren_.push_back(rc);

@@ -9,24 +9,27 @@
 
 namespace {
 
+using ui_detail::As;
+using ui_detail::UiKind;
+
 bool Enabled(Component* c) {
     if (!Object::IsAlive(c)) return false;
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = As<Behaviour>(c, UiKind::Behaviour);
     return !b || b->isActiveAndEnabled();
 }
 
 template <class T>
-std::vector<T*> Enabled(GameObject* go) {
+std::vector<T*> Enabled(GameObject* go, UiKind kind) {
     std::vector<T*> out;
     for (auto& c : go->components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && Enabled(c.get())) out.push_back(t);
+        if (auto* t = As<T>(c.get(), kind); t && Enabled(c.get())) out.push_back(t);
     return out;
 }
 
 bool HasLayoutGroup(const RectTransform* rect) {
     if (!rect || !rect->gameObject()) return false;
     for (auto& c : rect->gameObject()->components())
-        if (dynamic_cast<ILayoutGroup*>(c.get()) && Enabled(c.get())) return true;
+        if (As<ILayoutGroup>(c.get(), UiKind::LayoutGroup) && Enabled(c.get())) return true;
     return false;
 }
 
@@ -34,7 +37,7 @@ bool HasLayoutGroup(const RectTransform* rect) {
 template <class Fn>
 void PerformCalculation(RectTransform* rect, Fn fn) {
     if (!rect || !Object::IsAlive(rect) || !rect->gameObject()->activeInHierarchy()) return;
-    const auto elements = Enabled<ILayoutElement>(rect->gameObject());
+    const auto elements = Enabled<ILayoutElement>(rect->gameObject(), UiKind::LayoutElement);
     // Without layout elements or a group, nothing below depends on us: the subtree is its own business.
     if (elements.empty() && !HasLayoutGroup(rect)) return;
     auto kids = rect->children();
@@ -46,12 +49,18 @@ void PerformCalculation(RectTransform* rect, Fn fn) {
 template <class Fn>
 void PerformControl(RectTransform* rect, Fn fn) {
     if (!rect || !Object::IsAlive(rect) || !rect->gameObject()->activeInHierarchy()) return;
-    const auto controllers = Enabled<ILayoutController>(rect->gameObject());
+    const auto controllers = Enabled<ILayoutController>(rect->gameObject(), UiKind::LayoutController);
     if (controllers.empty()) return;
-    for (ILayoutController* c : controllers)
-        if (dynamic_cast<ILayoutSelfController*>(c)) fn(c);
-    for (ILayoutController* c : controllers)
-        if (!dynamic_cast<ILayoutSelfController*>(c)) fn(c);
+    std::vector<ILayoutController*> groups;
+    for (auto& comp : rect->gameObject()->components()) {
+        auto* c = As<ILayoutController>(comp.get(), UiKind::LayoutController);
+        if (!c || !Enabled(comp.get())) continue;
+        if (As<ILayoutSelfController>(comp.get(), UiKind::LayoutSelfController))
+            fn(c);
+        else
+            groups.push_back(c);
+    }
+    for (ILayoutController* c : groups) fn(c);
     auto kids = rect->children();
     for (Transform* t : kids) PerformControl(dynamic_cast<RectTransform*>(t), fn);
 }

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/ILayoutElement.h"
 #include "engine/RectTransform.h"
+#include "internal/UIRegistry.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ float LayoutProperty(const RectTransform* rect, Getter get, float defaultValue) 
     float value = defaultValue;
     int maxPriority = INT_MIN;
     for (auto& c : rect->gameObject()->components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c.get());
+        auto* e = ui_detail::As<ILayoutElement>(c.get(), ui_detail::UiKind::LayoutElement);
         if (!e || !Object::IsAlive(c.get())) continue;
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+        if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour); b && !b->isActiveAndEnabled()) continue;
         const int priority = e->layoutPriority();
         if (priority < maxPriority) continue;
         const float prop = get(e);
@@ -69,9 +70,10 @@ void LayoutUtility::GetSizes(const RectTransform* rect, int axis, float& min, fl
     Pick pMin{0.0f}, pPref{0.0f}, pFlex{0.0f};
     if (rect && rect->gameObject()) {
         for (auto& c : rect->gameObject()->components()) {
-            auto* e = dynamic_cast<ILayoutElement*>(c.get());
+            auto* e = ui_detail::As<ILayoutElement>(c.get(), ui_detail::UiKind::LayoutElement);
             if (!e || !Object::IsAlive(c.get())) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+            if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour); b && !b->isActiveAndEnabled())
+                continue;
             const int p = e->layoutPriority();
             pMin.Offer(p, axis == 0 ? e->minWidth() : e->minHeight());
             pPref.Offer(p, axis == 0 ? e->preferredWidth() : e->preferredHeight());

@@ -25,7 +25,7 @@ Vector2 RectTransform::AnchorReference() const {
     return Vector2(pr.x + pr.width * a.x, pr.y + pr.height * a.y);
 }
 
-Rect RectTransform::rect() const {
+Rect RectTransform::ComputeRect() const {
     const Rect pr = parentRect();
     const Vector2 size(pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
                        pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y);
@@ -51,13 +51,22 @@ void RectTransform::Apply() {
         SetLocalPosition(target);
         applying_ = false;
     }
-    const Rect r = rect();
+    const Rect r = ComputeRect();
     if (r != lastRect_) {
         lastRect_ = r;
         auto kids = children();  // copy: nothing here reparents, but stay safe
         for (Transform* c : kids)
             if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->Apply();
     }
+}
+
+void RectTransform::ForceUpdateRectTransforms() {
+    SyncFromLocal();
+    lastRect_ = ComputeRect();
+    Apply();
+    auto kids = children();
+    for (Transform* c : kids)
+        if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->ForceUpdateRectTransforms();
 }
 
 void RectTransform::OnTransformChanged() {

@@ -43,8 +43,12 @@ public:
     void SetLayout(const Vector2& anchorMin, const Vector2& anchorMax, const Vector2& pivot,
                    const Vector2& anchoredPosition, const Vector2& sizeDelta);
 
-    // The rect in local space: position = -pivot * size.
-    Rect rect() const;
+    // The rect in local space: position = -pivot * size. Kept up to date by every change of the anchored
+    // values and of the parents' rects.
+    Rect rect() const { return lastRect_; }
+    // Recomputes this rect and every rect under it (after a plain Transform with RectTransform children
+    // was swapped for a RectTransform, which nothing else notices).
+    void ForceUpdateRectTransforms();
     // The rect this one is laid out in: the parent RectTransform's rect, or an empty rect at the origin.
     Rect parentRect() const;
     RectTransform* parentRectTransform() const;
@@ -74,6 +78,7 @@ private:
     // Picks up a local position written behind our back.
     void SyncFromLocal() const;
     Vector2 AnchorReference() const;
+    Rect ComputeRect() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
@@ -81,6 +86,6 @@ private:
     Vector2 sizeDelta_{100.0f, 100.0f};
     mutable Vector2 anchoredPosition_;
     mutable Vector3 written_;  // the local position Apply last wrote (or last picked up)
-    Rect lastRect_{-50.0f, -50.0f, 100.0f, 100.0f};
+    Rect lastRect_{-50.0f, -50.0f, 100.0f, 100.0f};  // the rect for the current values (see rect())
     bool applying_ = false;
 };

@@ -1,5 +1,5 @@
 // The component-kind table of internal/UIRegistry.h.
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/Canvas.h"
@@ -21,8 +21,9 @@ std::ptrdiff_t OffsetTo(Component* c) {
 }  // namespace
 
 const KindOffsets& KindsOf(const Component* c) {
-    static std::unordered_map<std::type_index, KindOffsets> table;
-    const std::type_index type(typeid(*c));
+    // Keyed by the type_info object: one per type in this program (a duplicate would only cost an entry).
+    static std::unordered_map<const std::type_info*, KindOffsets> table;
+    const std::type_info* type = &typeid(*c);
     auto it = table.find(type);
     if (it != table.end()) return it->second;
     auto* comp = const_cast<Component*>(c);

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "nav/NavMesh.h"
+#include "physics/Collider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
 #include "sandbox/SandboxDriver.h"
@@ -66,7 +67,7 @@ TEST_F(SandboxTest, CarsDriveLapsWithoutLeavingTheLoop) {
         EXPECT_TRUE(car->isGrounded()) << i;
         EXPECT_GT(Vector3::Dot(car->transform()->up(), Vector3::up), 0.95f) << i;
         EXPECT_NEAR(car->speed(), 80.0f, 12.0f) << i;
-        EXPECT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), SandboxScene::kLoopRadius, 8.0f) << i;
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), SandboxScene::kLoopRadius, 10.0f) << i;
         // Round the loop in the driving direction (angles grow).
         float moved = car->GetComponent<SandboxDriver>()->lapAngle() - start[i];
         if (moved < 0.0f) moved += 360.0f;

@@ -1,6 +1,7 @@
 #pragma once
 // State and helpers shared by the UI's own .cpp files. Not part of the public interface.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
