@@ -65,6 +65,8 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
         components_.insert(components_.begin(), std::move(t));
     }
     transform_ = raw;
+    // Children converted earlier cache their rects from the old parent.
+    if (auto* rt = dynamic_cast<RectTransform*>(raw)) rt->ForceUpdateRectTransforms();
 }
 
 void GameObject::SetActive(bool active) {

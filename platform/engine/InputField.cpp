@@ -501,7 +501,13 @@ void InputField::OnPointerDown(PointerEventData& eventData) {
     if (!MayPress(eventData)) return;
     const bool hadFocus = focused_;
     Selectable::OnPointerDown(eventData);
-    if (!EventSystem::current() && IsInteractable()) ActivateInputField();
+    // A field takes the selection (and so the focus) whatever its navigation says.
+    if (IsInteractable()) {
+        EventSystem* es = EventSystem::current();
+        if (es && !es->alreadySelecting()) es->SetSelectedGameObject(gameObject());
+        // Still selected after Return ended the edit: selecting again changes nothing, so focus here.
+        ActivateInputField();
+    }
     // A press in a field already being edited moves the caret there.
     if (hadFocus && focused_) {
         const int p = PositionAt(eventData.position);

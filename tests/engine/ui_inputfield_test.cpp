@@ -135,6 +135,9 @@ TEST_F(UiInputFieldTest, ReturnEndsASingleLineEdit) {
     Step(2);
     EXPECT_EQ(events, (std::vector<std::string>{"submit:abc", "end:abc"}));
     EXPECT_FALSE(field->isFocused());
+    // Still the selected object, and a tap focuses it again.
+    Tap(CentreOf(field->gameObject()));
+    EXPECT_TRUE(field->isFocused());
 
     // A multi-line field takes Return as a new line; a submit field ends on it.
     field->SetLineType(InputField::LineType::MultiLineNewline);

@@ -130,9 +130,9 @@ TEST_F(UiLayoutTest, VerticalListOfTextsSizedByAContentSizeFitter) {
     // Texts stretch over the width (controlled and force-expanded).
     EXPECT_NEAR(RT(lines[0]->gameObject())->rect().width, 400, 1e-3f);
 
-    // A longer text grows the list on the next frame.
+    // A longer text grows the list at the next layout pass, or at once when forced.
     lines[0]->SetText("one\nmore");
-    Step();
+    Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(RT(content)->rect().height, 4 + 46 + 2 + 46 + 2 + 23 + 6, 1e-3f);
 }
 

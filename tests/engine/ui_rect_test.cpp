@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/CanvasScaler.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/Transform.h"
 #include "ui_fixture.h"
 
@@ -157,6 +159,22 @@ TEST_F(UiRectTest, NestedCanvasDrawsWithItsRootUnlessItOverrides) {
     EXPECT_EQ(nested->renderSortingOrder(), 9);
     // The nested canvas keeps its own rect: it is not resized to the screen.
     ExpectRect(RT(inner)->worldRect(), 590, 310, 100, 100);
+}
+
+TEST_F(UiRectTest, ImagesSizeToTheirSpriteAndKeepItsAspect) {
+    GameObject* canvas = MakeCanvas();
+    Texture2D texture(128, 64);
+    auto sprite = Sprite::Create(&texture, Rect(0, 0, 64, 32), Vector2(0.5f, 0.5f));
+    GameObject* icon = MakeRect("Icon", canvas, {0, 0}, {200, 200});
+    Image* image = icon->AddComponent<Image>();
+    image->SetSprite(sprite.get());
+    EXPECT_EQ(image->preferredWidth(), 64);
+    image->SetPreserveAspect(true);
+    ExpectRect(image->GetDrawingRect(), -100, -50, 200, 100);  // 2:1 inside the square, centred
+    image->SetNativeSize();
+    EXPECT_EQ(RT(icon)->sizeDelta(), Vector2(64, 32));
+    image->SetFillAmount(1.5f);
+    EXPECT_EQ(image->fillAmount(), 1.0f);
 }
 
 }  // namespace
