@@ -14,6 +14,9 @@
 #include "net/NetClient.h"
 #include "server/RoomServer.h"
 #endif
+#ifdef HAVE_BRIMOR_PHYSICS
+#include "physics/Physics.h"
+#endif
 #ifdef HAVE_BRIMOR_SANDBOX
 #include "sandbox/SandboxScene.h"
 #endif
@@ -21,6 +24,9 @@
 namespace {
 
 void InstallServices() {
+#ifdef HAVE_BRIMOR_PHYSICS
+    Physics::Install();
+#endif
 #if defined(HAVE_BRIMOR_NET) && defined(HAVE_BRIMOR_SERVER)
     // Online play works on one machine: the first connection starts the room service in this process.
     NetClient::SetEmbeddedServerStarter([](ServerSettings& s) { return RoomServer::EnsureEmbedded(s); });

@@ -1,10 +1,14 @@
 // The sandbox's bodies stepped by Bullet alone: the same ground, walls, ramp, block, 30 loose cones, a
-// capsule, and 1, 8 or 20 cars of the sandbox template's size and mass on Bullet's own ray-cast vehicle,
-// steered round the same loop by the same pursuit rule as BM_PhysicsLayerCars in bench_vehicles. The ratio
-// of the two is what our physics and vehicle layers cost over the bare engine.
+// capsule, and 1, 8 or 20 cars of the sandbox template's size and mass, steered round the same loop by the
+// same pursuit rule as BM_PhysicsLayerCars in bench_vehicles. The ratio of the two is what our physics and
+// vehicle layers cost over the bare engine.
+//   BM_BareBulletCars: the cars on Bullet's own ray-cast vehicle (btRaycastVehicle).
+//   BM_BareBulletRayCars: four world ray tests per car and step with a spring, a damper and a grip force
+//     per wheel, applied straight to the chassis: the same queries our wheels make, without our layer.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -19,6 +23,16 @@ btVector3 LoopPoint(float degrees) {
     const float a = degrees * kPi / 180.0f;
     return btVector3(kLoopRadius * std::sin(a), 0.0f, kLoopRadius * std::cos(a));
 }
+
+// A ray that passes through the car it starts in.
+struct NotSelf : public btCollisionWorld::ClosestRayResultCallback {
+    NotSelf(const btVector3& a, const btVector3& b, const btCollisionObject* self)
+        : ClosestRayResultCallback(a, b), self_(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self_ && ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* self_;
+};
 
 struct BareWorld {
     btDefaultCollisionConfiguration config;
@@ -131,6 +145,73 @@ struct BareWorld {
         Drive();
         world.stepSimulation(kDt, 0, kDt);
     }
+
+    // Chassis without Bullet's vehicle: our wheels' work done by hand on bare Bullet.
+    std::vector<btRigidBody*> chassis;
+    void AddRayCar(float at) {
+        const btVector3 com(0, 0.45f, 0.05f);
+        auto* compound = new btCompoundShape();
+        Keep(compound);
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.65f, 0) - com),
+                                Keep(new btBoxShape(btVector3(0.9f, 0.35f, 2.15f))));
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.25f, -0.2f) - com),
+                                Keep(new btBoxShape(btVector3(0.75f, 0.25f, 1.1f))));
+        const float a = at * kPi / 180.0f;
+        const btVector3 heading(std::cos(a), 0, -std::sin(a));
+        const btQuaternion rot(btVector3(0, 1, 0), std::atan2(heading.x(), heading.z()));
+        btRigidBody* body = Body(compound, 1350.0f, btTransform(rot, LoopPoint(at) + btVector3(0, 0.3f, 0) + com));
+        body->setActivationState(DISABLE_DEACTIVATION);
+        chassis.push_back(body);
+        lastCompression.push_back({-1, -1, -1, -1});
+    }
+    std::vector<std::array<float, 4>> lastCompression;
+    void RayStep() {
+        const btVector3 com(0, 0.45f, 0.05f);
+        for (size_t c = 0; c < chassis.size(); ++c) {
+            btRigidBody* body = chassis[c];
+            const btTransform& t = body->getWorldTransform();
+            const btVector3 p = t.getOrigin();
+            const btVector3 up = t.getBasis() * btVector3(0, 1, 0);
+            btVector3 fwd = t.getBasis() * btVector3(0, 0, 1);
+            const float at = std::atan2(p.x(), p.z()) * 180.0f / kPi;
+            btVector3 to = LoopPoint(at + 15.0f) - p;
+            to.setY(0);
+            btVector3 flat = fwd;
+            flat.setY(0);
+            const float cross = flat.z() * to.x() - flat.x() * to.z();
+            const float angle = std::atan2(cross, flat.dot(to)) * 180.0f / kPi;
+            const float steer = std::fmax(-1.0f, std::fmin(1.0f, angle / 35.0f)) * 35.0f * kPi / 180.0f;
+            const float kmh = body->getLinearVelocity().length() * 3.6f;
+            const float gas = std::fmax(0.0f, std::fmin(1.0f, (80.0f - kmh) / 10.0f));
+            for (int w = 0; w < 4; ++w) {
+                const bool front = w < 2;
+                const btVector3 mount = t * (btVector3((w % 2) ? 0.8f : -0.8f, 0.5f, front ? 1.3f : -1.3f) - com);
+                const btVector3 end = mount - up * 0.526f;
+                NotSelf ray(mount, end, body);
+                world.rayTest(mount, end, ray);
+                if (!ray.hasHit()) {
+                    lastCompression[c][w] = -1;
+                    continue;
+                }
+                const float dist = ray.m_closestHitFraction * 0.526f;
+                const float comp = std::fmax(0.0f, 0.2f - std::fmax(0.0f, dist - 0.326f));
+                const float last = lastCompression[c][w];
+                lastCompression[c][w] = comp;
+                const float fz = std::fmax(0.0f, 35000.0f * comp + 3500.0f * (last < 0 ? 0.0f : (comp - last) / kDt));
+                btVector3 wf = front ? fwd.rotate(up, steer) : fwd;
+                const btVector3 side = up.cross(wf).normalized();
+                const btVector3 rel = ray.m_hitPointWorld - p;
+                const btVector3 v = body->getVelocityInLocalPoint(rel);
+                const float share = fz / 9.81f;
+                const float lat = -v.dot(side) * share / kDt;
+                const float latMax = fz;
+                btVector3 force = up * fz + side * std::fmax(-latMax, std::fmin(latMax, lat));
+                if (!front) force += wf * (gas * 4000.0f);
+                body->applyForce(force, rel);
+            }
+        }
+        world.stepSimulation(kDt, 0, kDt);
+    }
 };
 
 void BM_BareBulletCars(benchmark::State& state) {
@@ -155,5 +236,28 @@ void BM_BareBulletCars(benchmark::State& state) {
     state.counters["mean_radius"] = n ? radius / n : 0.0;
 }
 BENCHMARK(BM_BareBulletCars)->Arg(1)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareBulletRayCars(benchmark::State& state) {
+    BareWorld w;
+    w.BuildScene();
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) w.AddRayCar(360.0f * i / n);
+    for (int i = 0; i < 150; ++i) w.RayStep();
+    double simulated = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) w.RayStep();
+        simulated += 50 * kDt;
+    }
+    state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    double speed = 0.0, radius = 0.0;
+    for (btRigidBody* b : w.chassis) {
+        speed += b->getLinearVelocity().length() * 3.6;
+        const btVector3 p = b->getWorldTransform().getOrigin();
+        radius += std::sqrt(p.x() * p.x() + p.z() * p.z());
+    }
+    state.counters["mean_kmh"] = n ? speed / n : 0.0;
+    state.counters["mean_radius"] = n ? radius / n : 0.0;
+}
+BENCHMARK(BM_BareBulletRayCars)->Arg(1)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

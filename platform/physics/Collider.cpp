@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Mesh.h"
 #include "internal/PhysicsWorld.h"
 #include "internal/ShapeQueries.h"
 #include "physics/BoxCollider.h"
@@ -120,6 +121,14 @@ void CapsuleCollider::SetHeight(float h) {
 void CapsuleCollider::SetDirection(int axis) {
     direction_ = std::clamp(axis, 0, 2);
     MarkShapeDirty();
+}
+
+void MeshCollider::SetSharedMesh(const Mesh* mesh) {
+    if (!mesh) {
+        SetTriangles({}, {});
+        return;
+    }
+    SetTriangles(mesh->vertices(), mesh->triangles());
 }
 
 void MeshCollider::SetConvex(bool convex) {

@@ -6,8 +6,12 @@
 #include "engine/Vector3.h"
 #include "physics/Collider.h"
 
+class Mesh;
+
 class MeshCollider : public Collider {
 public:
+    // Takes the mesh's vertices and triangles as they are now (call again after editing the mesh).
+    void SetSharedMesh(const Mesh* mesh);
     bool convex() const { return convex_; }
     void SetConvex(bool convex);
     // Three indices per triangle into vertices; indices out of range drop their triangle.

@@ -310,6 +310,8 @@ void PhysicsWorld::AttachStatic(Collider* c, ColliderState::Mode mode, Rigidbody
         s->object->setActivationState(DISABLE_DEACTIVATION);
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
+        // Static objects count as asleep, so that sleeping bodies resting on them cost nothing.
+        s->object->setActivationState(ISLAND_SLEEPING);
     }
     s->object->setCollisionFlags(flags);
     s->object->setWorldTransform(ShapeWorldTransform(c));
@@ -497,6 +499,23 @@ void PhysicsWorld::RefreshFilters() {
     }
 }
 
+namespace {
+// Wakes the sleeping bodies whose boxes overlap an object's box (a static collider moving under them).
+struct WakeInBox : public btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* body = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (body && !body->isStaticOrKinematicObject() && !body->isActive()) body->activate(true);
+        return true;
+    }
+};
+void WakeAround(btCollisionWorld& world, btCollisionObject* obj) {
+    btVector3 mn, mx;
+    obj->getCollisionShape()->getAabb(obj->getWorldTransform(), mn, mx);
+    WakeInBox wake;
+    world.getBroadphase()->aabbTest(mn, mx, wake);
+}
+}  // namespace
+
 void PhysicsWorld::SyncTransforms(float dt) {
     SyncStructure();
     const float invDt = dt > 0.0f ? 1.0f / dt : 0.0f;
@@ -557,8 +576,10 @@ void PhysicsWorld::SyncTransforms(float dt) {
                 s->shapeDirty = true;
                 structureDirty_ = true;
             } else {
+                WakeAround(*world_, s->object.get());
                 s->object->setWorldTransform(ShapeWorldTransform(c));
                 world_->updateSingleAabb(s->object.get());
+                WakeAround(*world_, s->object.get());
             }
             t->SetHasChanged(false);
         }
@@ -598,13 +619,16 @@ void PhysicsWorld::Step(float dt) {
     lastDt_ = dt;
     SyncTransforms(dt);
     ApplyDrag(dt);
-    // Callbacks may add or remove others; run over a copy.
-    std::vector<PreStep> steps = preSteps_;
-    for (auto& p : steps) {
-        bool live = false;
-        for (auto& q : preSteps_)
-            if (q.id == p.id) live = true;
-        if (live && p.fn) p.fn(dt);
+    // Callbacks may add or remove others: then start over from the first one not yet run.
+    std::vector<int> ran;
+    for (size_t i = 0; i < preSteps_.size(); ++i) {
+        const int id = preSteps_[i].id;
+        if (std::find(ran.begin(), ran.end(), id) != ran.end()) continue;
+        ran.push_back(id);
+        preStepsChanged_ = false;
+        // A copy: the callback may add or remove callbacks, moving the list under it.
+        if (auto fn = preSteps_[i].fn) fn(dt);
+        if (preStepsChanged_) i = static_cast<size_t>(-1);
     }
     SyncStructure();
     for (Rigidbody* rb : bodies_) {
@@ -678,11 +702,10 @@ void PhysicsWorld::DispatchEvents() {
         Ref<Collider> a, b;
         Collision forA, forB;
     };
-    std::unordered_map<uint64_t, PairInfo> triggers;
-    std::unordered_map<uint64_t, PairInfo> contacts;
     std::vector<TriggerEvent> triggerEvents;
     std::vector<ContactEvent> contactEvents;
     std::unordered_map<uint64_t, size_t> freshIndex;
+    const uint64_t stamp = ++stepStamp_;
 
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -692,6 +715,7 @@ void PhysicsWorld::DispatchEvents() {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         const bool trig = IsTriggerObject(o0) || IsTriggerObject(o1);
+        auto& pairs = trig ? triggerPairs_ : contactPairs_;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > (trig ? 0.0f : kTouchDistance)) continue;
@@ -699,14 +723,18 @@ void PhysicsWorld::DispatchEvents() {
             Collider* b = ColliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
             const uint64_t key = PairKey(a, b);
-            if (trig) {
-                if (triggers.count(key)) continue;
-                triggers[key] = {a, b};
-                if (!triggerPairs_.count(key)) triggerEvents.push_back({a, b, true});
-                continue;
+            auto [it, inserted] = pairs.try_emplace(key);
+            PairInfo& info = it->second;
+            if (inserted) {
+                info.a = a;
+                info.b = b;
+                info.fresh = true;
+                if (trig) triggerEvents.push_back({a, b, true});
+            } else if (info.stamp != stamp) {
+                info.fresh = false;  // touching since an earlier step: no event
             }
-            contacts.try_emplace(key, PairInfo{a, b});
-            if (contactPairs_.count(key)) continue;  // touching since an earlier step: no event
+            info.stamp = stamp;
+            if (trig || !info.fresh) continue;
             const Vector3 p = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
             auto [slot, isNew] = freshIndex.try_emplace(key, contactEvents.size());
             if (isNew) {
@@ -728,11 +756,21 @@ void PhysicsWorld::DispatchEvents() {
             ev.forB.impulse -= normalForA * pt.getAppliedImpulse();
         }
     }
-    for (auto& [key, info] : triggerPairs_)
-        if (!triggers.count(key)) triggerEvents.push_back({info.a, info.b, false});
-
-    triggerPairs_ = std::move(triggers);
-    contactPairs_ = std::move(contacts);
+    // Pairs not seen this step have parted.
+    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+        if (it->second.stamp != stamp) {
+            triggerEvents.push_back({it->second.a, it->second.b, false});
+            it = triggerPairs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = contactPairs_.begin(); it != contactPairs_.end();) {
+        if (it->second.stamp != stamp)
+            it = contactPairs_.erase(it);
+        else
+            ++it;
+    }
 
     // Deliver after the bookkeeping: handlers may enable, disable or destroy colliders.
     for (auto& e : triggerEvents) {
@@ -944,10 +982,12 @@ int PhysicsWorld::AddPreStep(std::function<void(float)> fn, int order) {
     auto it = std::upper_bound(preSteps_.begin(), preSteps_.end(), order,
                                [](int o, const PreStep& q) { return o < q.order; });
     preSteps_.insert(it, std::move(p));
+    preStepsChanged_ = true;
     return id;
 }
 
 void PhysicsWorld::RemovePreStep(int id) {
     preSteps_.erase(std::remove_if(preSteps_.begin(), preSteps_.end(), [id](const PreStep& p) { return p.id == id; }),
                     preSteps_.end());
+    preStepsChanged_ = true;
 }

@@ -81,7 +81,7 @@ GameObject* VehicleBuilder::Build(const VehicleTemplate& t, const std::string& n
     }
     auto* vp = root->AddComponent<VehiclePhysics>();
     vp->SetWheels(fl, fr, rl, rr, extra);
-    vp->SetSpec(t.Spec);
+    vp->SetParams(t.Params);
     return root;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AudioSource.h"
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
 #include "engine/Quaternion.h"
@@ -54,6 +55,20 @@ float Curve(float x) {
 
 float SignOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
+// A wheel's pose relative to the car from the local values along the chain (no world matrices), when
+// nothing between them is scaled.
+bool PoseInCar(Transform* wheel, Transform* car, Vector3& pos, Quaternion& rot) {
+    pos = wheel->localPosition();
+    rot = wheel->localRotation();
+    if (wheel->localScale() != Vector3::one) return false;
+    for (Transform* p = wheel->parent(); p != car; p = p->parent()) {
+        if (!p || p->localScale() != Vector3::one) return false;
+        pos = p->localRotation() * pos + p->localPosition();
+        rot = p->localRotation() * rot;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Per-wheel working values of one step.
@@ -76,7 +91,7 @@ VehiclePhysics::~VehiclePhysics() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void VehiclePhysics::Awake() { engineRPM_ = engineRunning_ ? spec_.MinEngineRPM : 0.0f; }
+void VehiclePhysics::Awake() { engineRPM_ = engineRunning_ ? params_.MinEngineRPM : 0.0f; }
 
 void VehiclePhysics::OnEnable() {
     auto& list = Vehicles();
@@ -89,10 +104,10 @@ void VehiclePhysics::OnDisable() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void VehiclePhysics::SetSpec(const VehicleSpec& spec) {
-    spec_ = spec;
-    if (spec_.GearRatios.empty()) spec_.GearRatios = {1.0f};
-    spec_.MaxEngineRPM = std::max(spec_.MaxEngineRPM, spec_.MinEngineRPM + 100.0f);
+void VehiclePhysics::SetParams(const VehicleParams& params) {
+    params_ = params;
+    if (params_.GearRatios.empty()) params_.GearRatios = {1.0f};
+    params_.MaxEngineRPM = std::max(params_.MaxEngineRPM, params_.MinEngineRPM + 100.0f);
     currentGear_ = std::clamp(currentGear_, 0, gearCount() - 1);
     UpdateGearing();
 }
@@ -134,7 +149,7 @@ void VehiclePhysics::SetCurrentGear(int gear) { currentGear_ = std::clamp(gear, 
 
 void VehiclePhysics::SetEngineRunning(bool running) {
     engineRunning_ = running;
-    if (running && engineRPM_ < spec_.MinEngineRPM) engineRPM_ = spec_.MinEngineRPM;
+    if (running && engineRPM_ < params_.MinEngineRPM) engineRPM_ = params_.MinEngineRPM;
 }
 
 void VehiclePhysics::KillOrStartEngine() { SetEngineRunning(!engineRunning_); }
@@ -150,7 +165,7 @@ float VehiclePhysics::forwardSpeed() const {
 }
 
 void VehiclePhysics::SetMaxSpeed(float kmh) {
-    spec_.MaxSpeed = std::max(1.0f, kmh);
+    params_.MaxSpeed = std::max(1.0f, kmh);
     UpdateGearing();
 }
 
@@ -183,24 +198,24 @@ void VehiclePhysics::UpdateGearing() {
         ++n;
     }
     r = n ? r / n : 0.34f;
-    const float vmax = spec_.MaxSpeed / 3.6f;
-    const float top = spec_.GearRatios.empty() ? 1.0f : spec_.GearRatios.back();
-    const float rpm = spec_.MaxEngineRPM * kTopSpeedRpmShare;
+    const float vmax = params_.MaxSpeed / 3.6f;
+    const float top = params_.GearRatios.empty() ? 1.0f : params_.GearRatios.back();
+    const float rpm = params_.MaxEngineRPM * kTopSpeedRpmShare;
     finalDrive_ = (rpm / kRpmPerRadPerSec) * r / (vmax * top);
     const float forceAtTop =
-        spec_.MaxEngineTorque * Curve(kTopSpeedRpmShare) * top * finalDrive_ * kDriveEfficiency / r;
+        params_.MaxEngineTorque * Curve(kTopSpeedRpmShare) * top * finalDrive_ * kDriveEfficiency / r;
     aeroDrag_ = 0.5f * forceAtTop / (vmax * vmax);
 }
 
 float VehiclePhysics::GearRatio() const {
-    if (direction_ < 0) return spec_.ReverseRatio;
-    if (spec_.GearRatios.empty()) return 1.0f;
-    return spec_.GearRatios[std::clamp(currentGear_, 0, gearCount() - 1)];
+    if (direction_ < 0) return params_.ReverseRatio;
+    if (params_.GearRatios.empty()) return 1.0f;
+    return params_.GearRatios[std::clamp(currentGear_, 0, gearCount() - 1)];
 }
 
 float VehiclePhysics::TorqueCurve(float rpmFraction) const { return Curve(rpmFraction); }
 
-void VehiclePhysics::Gearbox(float dt, float /*throttle*/, float roadRPM) {
+void VehiclePhysics::Gearbox(float dt, bool grounded, float roadRPM) {
     if (changingGear_) {
         shiftTimer_ -= dt;
         if (shiftTimer_ <= 0.0f) {
@@ -216,15 +231,15 @@ void VehiclePhysics::Gearbox(float dt, float /*throttle*/, float roadRPM) {
     auto shift = [&](int to) {
         shiftTarget_ = to;
         changingGear_ = true;
-        shiftTimer_ = spec_.ShiftTime;
+        shiftTimer_ = params_.ShiftTime;
         if (shiftTimer_ <= 0.0f) {
             changingGear_ = false;
             currentGear_ = to;
         }
     };
-    if (currentGear_ < gearCount() - 1 && roadRPM > spec_.UpshiftRPM * spec_.MaxEngineRPM && isGrounded())
+    if (currentGear_ < gearCount() - 1 && roadRPM > params_.UpshiftRPM * params_.MaxEngineRPM && grounded)
         shift(currentGear_ + 1);
-    else if (currentGear_ > 0 && roadRPM < spec_.DownshiftRPM * spec_.MaxEngineRPM)
+    else if (currentGear_ > 0 && roadRPM < params_.DownshiftRPM * params_.MaxEngineRPM)
         shift(currentGear_ - 1);
 }
 
@@ -235,8 +250,11 @@ void VehiclePhysics::Simulate(float dt) {
         return;
     }
     Transform* tr = transform();
-    const Vector3 up = tr->up();
-    const Vector3 fwd = tr->forward();
+    const Vector3 carPos = tr->position();
+    const Quaternion carRot = tr->rotation();
+    const Vector3 carScale = tr->lossyScale();
+    const Vector3 up = carRot * Vector3::up;
+    const Vector3 fwd = carRot * Vector3::forward;
     const Vector3 vel = rb->velocity();
     const float speedMs = vel.magnitude();
     const float speedKmh = speedMs * 3.6f;
@@ -261,14 +279,6 @@ void VehiclePhysics::Simulate(float dt) {
     const float throttle = fuelled ? (direction_ == 1 ? gas : brake) : 0.0f;
     const float braking = direction_ == 1 ? brake : gas;
 
-    // The wheels' size sets the gearing (a new tire size changes it).
-    float radiusSum = 0.0f;
-    for (VehicleWheel* w : allWheels()) radiusSum += w->radius();
-    if (radiusSum != gearedRadiusSum_) {
-        gearedRadiusSum_ = radiusSum;
-        UpdateGearing();
-    }
-
     // Wheels in slots: front pair, rear pair, extra rear wheels.
     WheelSlot slots[16];
     int count = 0;
@@ -278,24 +288,41 @@ void VehiclePhysics::Simulate(float dt) {
         s.wheel = w;
         s.front = front;
         s.left = left;
-        s.driven = spec_.Drive == DriveType::AllWheels || (front == (spec_.Drive == DriveType::FrontWheels));
+        s.driven = params_.Drive == DriveType::AllWheels || (front == (params_.Drive == DriveType::FrontWheels));
     };
     add(frontLeft_.get(), true, true);
     add(frontRight_.get(), true, false);
     add(rearLeft_.get(), false, true);
     add(rearRight_.get(), false, false);
-    for (VehicleWheel* w : extraRearWheels()) add(w, false, w->transform()->localPosition().x < 0.0f);
+    for (auto& ref : extraRear_)
+        if (VehicleWheel* w = ref.get()) add(w, false, w->transform()->localPosition().x < 0.0f);
+    // The wheels' size sets the gearing (a new tire size changes it).
+    float radiusSum = 0.0f;
+    for (int i = 0; i < count; ++i) radiusSum += slots[i].wheel->radius_;
+    if (radiusSum != gearedRadiusSum_) {
+        gearedRadiusSum_ = radiusSum;
+        UpdateGearing();
+    }
 
     // Suspension: one ray per wheel, against what the car's layer collides with.
     const int mask = Physics::DefaultRaycastLayers & Physics::GetLayerCollisionMask(gameObject()->layer());
     float drivenRadius = 0.0f;
     int drivenCount = 0, drivenGrounded = 0;
+    bool anyGrounded = false;
     for (int i = 0; i < count; ++i) {
         WheelSlot& s = slots[i];
         VehicleWheel* w = s.wheel;
         Transform* wt = w->transform();
-        const Vector3 origin = wt->TransformPoint(w->center_);
-        const Vector3 down = -wt->up();
+        Vector3 origin, down;
+        Vector3 local;
+        Quaternion localRot;
+        if (PoseInCar(wt, tr, local, localRot)) {
+            origin = carPos + carRot * Vector3::Scale(local + localRot * w->center_, carScale);
+            down = carRot * (localRot * Vector3::down);
+        } else {
+            origin = wt->TransformPoint(w->center_);
+            down = -wt->up();
+        }
         const float len = w->suspensionDistance_ + w->radius_;
         RaycastHit hit;
         if (s.driven) {
@@ -321,13 +348,14 @@ void VehiclePhysics::Simulate(float dt) {
             w->lastCompression_ = -1.0f;
         }
         w->grounded_ = s.grounded;
+        anyGrounded |= s.grounded;
     }
     // Anti-roll bars keep the pairs level.
     for (int i = 0; i + 1 < std::min(count, 4); i += 2) {
         WheelSlot& l = slots[i];
         WheelSlot& r = slots[i + 1];
         if (!l.grounded || !r.grounded) continue;
-        const float f = (l.compression - r.compression) * spec_.AntiRoll;
+        const float f = (l.compression - r.compression) * params_.AntiRoll;
         l.force = std::max(0.0f, l.force + f);
         r.force = std::max(0.0f, r.force - f);
     }
@@ -336,31 +364,31 @@ void VehiclePhysics::Simulate(float dt) {
     const float radius = drivenCount ? drivenRadius / drivenCount : 0.34f;
     const float wheelRadPerSec = std::fabs(fwdMs) / radius;
     float roadRPM = wheelRadPerSec * GearRatio() * finalDrive_ * kRpmPerRadPerSec;
-    Gearbox(dt, throttle, roadRPM);
+    Gearbox(dt, anyGrounded, roadRPM);
     roadRPM = wheelRadPerSec * GearRatio() * finalDrive_ * kRpmPerRadPerSec;
 
     float targetRPM = 0.0f;
     if (engineRunning_) {
-        targetRPM = std::max(spec_.MinEngineRPM, roadRPM);
+        targetRPM = std::max(params_.MinEngineRPM, roadRPM);
         // The clutch slips at a launch: the engine revs with the throttle.
-        const float launch = spec_.MinEngineRPM + (0.6f * spec_.MaxEngineRPM - spec_.MinEngineRPM) * throttle;
+        const float launch = params_.MinEngineRPM + (0.6f * params_.MaxEngineRPM - params_.MinEngineRPM) * throttle;
         if (roadRPM < launch) targetRPM = std::max(targetRPM, launch);
-        if (changingGear_) targetRPM = std::max(spec_.MinEngineRPM, roadRPM * 0.8f);
-        if (!isGrounded()) targetRPM = spec_.MinEngineRPM + (spec_.MaxEngineRPM - spec_.MinEngineRPM) * throttle;
-        targetRPM = std::min(targetRPM, spec_.MaxEngineRPM * 1.02f);
+        if (changingGear_) targetRPM = std::max(params_.MinEngineRPM, roadRPM * 0.8f);
+        if (!anyGrounded) targetRPM = params_.MinEngineRPM + (params_.MaxEngineRPM - params_.MinEngineRPM) * throttle;
+        targetRPM = std::min(targetRPM, params_.MaxEngineRPM * 1.02f);
     }
     engineRPM_ += (targetRPM - engineRPM_) * Mathf::Clamp01(dt * 10.0f);
 
     bool nitrous = false;
     float torque = 0.0f;
-    if (throttle > 0.0f && !changingGear_ && roadRPM < spec_.MaxEngineRPM * 1.02f) {
-        torque = spec_.MaxEngineTorque * Curve(std::max(engineRPM_, roadRPM) / spec_.MaxEngineRPM) * throttle;
+    if (throttle > 0.0f && !changingGear_ && roadRPM < params_.MaxEngineRPM * 1.02f) {
+        torque = params_.MaxEngineTorque * Curve(std::max(engineRPM_, roadRPM) / params_.MaxEngineRPM) * throttle;
         if (boost > 1.001f && nitrousCharge_ > 0.0f && direction_ == 1) {
             torque *= boost;
             nitrous = true;
         }
         // Governor: the torque fades over the last 3 % before the top speed.
-        const float vmax = (direction_ == 1 ? spec_.MaxSpeed * (nitrous ? 1.1f : 1.0f) : spec_.MaxReverseSpeed) / 3.6f;
+        const float vmax = (direction_ == 1 ? params_.MaxSpeed * (nitrous ? 1.1f : 1.0f) : params_.MaxReverseSpeed) / 3.6f;
         const float along = std::fabs(fwdMs);
         if (along > vmax * 0.97f) torque *= Mathf::Clamp01((vmax - along) / (vmax * 0.03f));
     }
@@ -368,18 +396,18 @@ void VehiclePhysics::Simulate(float dt) {
     const float drivePerWheel = drivenGrounded ? driveTotal / drivenGrounded : 0.0f;
 
     if (nitrous) {
-        nitrousCharge_ = std::max(0.0f, nitrousCharge_ - spec_.NitrousDrainRate * dt);
+        nitrousCharge_ = std::max(0.0f, nitrousCharge_ - params_.NitrousDrainRate * dt);
         nitrousIdle_ = 0.0f;
     } else {
         nitrousIdle_ += dt;
-        if (nitrousIdle_ >= spec_.NitrousRefillDelay)
-            nitrousCharge_ = std::min(100.0f, nitrousCharge_ + spec_.NitrousRefillRate * dt);
+        if (nitrousIdle_ >= params_.NitrousRefillDelay)
+            nitrousCharge_ = std::min(100.0f, nitrousCharge_ + params_.NitrousRefillRate * dt);
     }
 
     // Steering: the wheels follow the input at SteerSpeed; less lock at speed.
-    steer_ = Mathf::MoveTowards(steer_, steerIn, spec_.SteerSpeed * dt);
+    steer_ = Mathf::MoveTowards(steer_, steerIn, params_.SteerSpeed * dt);
     const float lock =
-        Mathf::Lerp(spec_.MaxSteerAngle, spec_.HighSpeedSteerAngle, speedKmh / std::max(1.0f, spec_.MaxSpeed));
+        Mathf::Lerp(params_.MaxSteerAngle, params_.HighSpeedSteerAngle, speedKmh / std::max(1.0f, params_.MaxSpeed));
     const float steerAngle = steer_ * lock;
 
     // Tyres.
@@ -391,7 +419,7 @@ void VehiclePhysics::Simulate(float dt) {
         w->steerAngle_ = s.front ? steerAngle : 0.0f;
         w->motorTorque_ = s.driven ? drivePerWheel * w->radius_ : 0.0f;
         const bool locked = !s.front && handbrake;
-        w->brakeTorque_ = braking * spec_.BrakeTorque + (locked ? spec_.HandbrakeTorque : 0.0f);
+        w->brakeTorque_ = braking * params_.BrakeTorque + (locked ? params_.HandbrakeTorque : 0.0f);
         if (!s.grounded) {
             w->rpm_ = Mathf::MoveTowards(w->rpm_, 0.0f, 200.0f * dt);
             w->hit_ = WheelHit{};
@@ -407,7 +435,7 @@ void VehiclePhysics::Simulate(float dt) {
         const float vLat = Vector3::Dot(pv, side);
         const float fz = s.force;
         const float share = fz / kGravity;  // the mass this wheel carries
-        const float mu = spec_.Grip * w->gripFactor_;
+        const float mu = params_.Grip * w->gripFactor_;
         const float slipDeg = std::atan2(std::fabs(vLat), std::max(std::fabs(vLong), 0.5f)) * Mathf::Rad2Deg;
 
         float fx = 0.0f, fy = 0.0f;
@@ -417,14 +445,14 @@ void VehiclePhysics::Simulate(float dt) {
             const Vector3 slip = f * vLong + side * vLat;
             const float sm = slip.magnitude();
             if (sm > 1e-4f) {
-                const float mag = std::min(spec_.SlideGrip * w->gripFactor_ * fz, sm * share / dt);
+                const float mag = std::min(params_.SlideGrip * w->gripFactor_ * fz, sm * share / dt);
                 fx = -vLong / sm * mag;
                 fy = -vLat / sm * mag;
             }
         } else {
-            const float peak = std::max(0.5f, spec_.PeakSlipAngle);
+            const float peak = std::max(0.5f, params_.PeakSlipAngle);
             const float curve = slipDeg < peak ? slipDeg / peak
-                                               : Mathf::Lerp(1.0f, spec_.SlideLateralFactor, (slipDeg - peak) / (3.0f * peak));
+                                               : Mathf::Lerp(1.0f, params_.SlideLateralFactor, (slipDeg - peak) / (3.0f * peak));
             fy = -SignOf(vLat) * std::min(mu * fz * curve, std::fabs(vLat) * share / dt);
             float drive = s.driven ? drivePerWheel : 0.0f;
             const float fmax = mu * fz;
@@ -433,7 +461,7 @@ void VehiclePhysics::Simulate(float dt) {
                 const float room = 0.9f * std::sqrt(std::max(0.0f, fmax * fmax - fy * fy));
                 drive = Mathf::Clamp(drive, -room, room);
             }
-            const float brakeForce = w->brakeTorque_ / w->radius_ + spec_.RollingResistance * fz;
+            const float brakeForce = w->brakeTorque_ / w->radius_ + params_.RollingResistance * fz;
             const float stop = -SignOf(vLong) * std::min(brakeForce, std::fabs(vLong) * share / dt);
             fx = drive + stop;
             const float total = std::sqrt(fx * fx + fy * fy);
@@ -465,10 +493,24 @@ void VehiclePhysics::Simulate(float dt) {
     if (speedMs > 0.01f) rb->AddForce(vel * (-aeroDrag_ * speedMs));
 
     rearSlipAngle_ = rearGrounded ? rearSlip / rearGrounded : 0.0f;
-    driftingNow_ = rearGrounded > 0 && speedKmh > spec_.DriftMinSpeed && rearSlipAngle_ > spec_.DriftAngle;
-    clutchInput_ = changingGear_ ? 1.0f : Mathf::Clamp01(1.0f - roadRPM / std::max(1.0f, spec_.MinEngineRPM));
+    driftingNow_ = rearGrounded > 0 && speedKmh > params_.DriftMinSpeed && rearSlipAngle_ > params_.DriftAngle;
+    clutchInput_ = changingGear_ ? 1.0f : Mathf::Clamp01(1.0f - roadRPM / std::max(1.0f, params_.MinEngineRPM));
     idleInput_ = throttle < 0.05f ? 1.0f : 0.0f;
-    reversingSound_ = direction_ == -1 && throttle > 0.05f && fwdMs < 0.0f;
+    const bool reversing = direction_ == -1 && throttle > 0.05f && fwdMs < 0.0f;
+    if (reversing != reversingSound_) {
+        reversingSound_ = reversing;
+        if (AudioSource* a = reversingSource_.get()) {
+            if (reversing && !a->isPlaying())
+                a->Play();
+            else if (!reversing && a->isPlaying())
+                a->Stop();
+        }
+    }
+}
+
+void VehiclePhysics::StopReversingSound() {
+    reversingSound_ = false;
+    if (AudioSource* a = reversingSource_.get(); a && a->isPlaying()) a->Stop();
 }
 
 bool VehiclePhysics::Reset(bool forceReset) {
@@ -506,3 +548,5 @@ bool VehiclePhysics::Reset(bool forceReset) {
     for (VehicleWheel* w : allWheels()) w->lastCompression_ = -1.0f;
     return true;
 }
+
+void VehiclePhysics::SetReversingSound(AudioSource* source) { reversingSource_ = source; }

@@ -15,8 +15,9 @@
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 #include "engine/Vector3.h"
-#include "vehicle/VehicleSpec.h"
+#include "vehicle/VehicleParams.h"
 
+class AudioSource;
 class Rigidbody;
 class VehicleLights;
 class VehicleWheel;
@@ -27,8 +28,8 @@ public:
     ~VehiclePhysics() override;
 
     // ---- setup ----
-    const VehicleSpec& spec() const { return spec_; }
-    void SetSpec(const VehicleSpec& spec);
+    const VehicleParams& params() const { return params_; }
+    void SetParams(const VehicleParams& params);
     // The wheels by position; extra rear wheels brake, drive and handbrake like the rear pair.
     void SetWheels(VehicleWheel* frontLeft, VehicleWheel* frontRight, VehicleWheel* rearLeft, VehicleWheel* rearRight,
                    std::vector<VehicleWheel*> extraRear = {});
@@ -76,7 +77,7 @@ public:
     void SetDirection(int dir) { direction_ = dir < 0 ? -1 : 1; }
     bool changingGear() const { return changingGear_; }
     void SetChangingGear(bool changing) { changingGear_ = changing; }
-    int gearCount() const { return static_cast<int>(spec_.GearRatios.size()); }
+    int gearCount() const { return static_cast<int>(params_.GearRatios.size()); }
 
     // ---- engine ----
     bool engineRunning() const { return engineRunning_; }
@@ -86,15 +87,15 @@ public:
     void StartEngine() { SetEngineRunning(true); }
     void KillEngine() { SetEngineRunning(false); }
     float engineRPM() const { return engineRPM_; }
-    float maxEngineRPM() const { return spec_.MaxEngineRPM; }
-    float minEngineRPM() const { return spec_.MinEngineRPM; }
+    float maxEngineRPM() const { return params_.MaxEngineRPM; }
+    float minEngineRPM() const { return params_.MinEngineRPM; }
 
     // ---- state ----
     // km/h of the body's velocity, never negative.
     float speed() const;
     // Velocity along the car's forward axis, km/h (negative while rolling backwards).
     float forwardSpeed() const;
-    float maxSpeed() const { return spec_.MaxSpeed; }
+    float maxSpeed() const { return params_.MaxSpeed; }
     // Sets the top speed; the final drive is geared so that the top gear reaches it.
     void SetMaxSpeed(float kmh);
     // Damper of every wheel's suspension, N*s/m.
@@ -111,9 +112,11 @@ public:
     // only a car tipped more than 60 degrees is reset. Returns whether it was.
     bool Reset(bool forceReset);
 
-    // The reversing beeper: on while the car backs up under power.
+    // The reversing beeper: on while the car backs up under power. With a source set, it plays there.
+    AudioSource* reversingSound() const { return reversingSource_.get(); }
+    void SetReversingSound(AudioSource* source);
     bool isReversingSoundPlaying() const { return reversingSound_; }
-    void StopReversingSound() { reversingSound_ = false; }
+    void StopReversingSound();
 
     // Lights through the car's VehicleLights when it has one.
     void ToggleHeadLights();
@@ -132,9 +135,9 @@ private:
     void UpdateGearing();
     float GearRatio() const;
     float TorqueCurve(float rpmFraction) const;
-    void Gearbox(float dt, float throttle, float roadRPM);
+    void Gearbox(float dt, bool grounded, float roadRPM);
 
-    VehicleSpec spec_;
+    VehicleParams params_;
     Ref<VehicleWheel> frontLeft_, frontRight_, rearLeft_, rearRight_;
     std::vector<Ref<VehicleWheel>> extraRear_;
     mutable Ref<Rigidbody> body_;
@@ -168,4 +171,5 @@ private:
     bool driftingNow_ = false;
     float rearSlipAngle_ = 0.0f;
     bool reversingSound_ = false;
+    Ref<AudioSource> reversingSource_;
 };

@@ -7,7 +7,7 @@
 #include "engine/JsonUtility.h"
 #include "engine/ScriptableObject.h"
 #include "engine/Vector3.h"
-#include "vehicle/VehicleSpec.h"
+#include "vehicle/VehicleParams.h"
 
 struct WheelTemplate {
     std::string Name = "Wheel";
@@ -42,7 +42,7 @@ public:
     float SuspensionDamper = 3500.0f;
     // Front wheels first; left and right follow from the sign of x.
     std::vector<WheelTemplate> Wheels;
-    VehicleSpec Spec;
+    VehicleParams Params;
     BRIMOR_FIELDS(VehicleTemplate, Name, Mass, Drag, AngularDrag, BodySize, BodyCenter, CabinSize, CabinCenter,
-                  CenterOfMass, SuspensionSpring, SuspensionDamper, Wheels, Spec)
+                  CenterOfMass, SuspensionSpring, SuspensionDamper, Wheels, Params)
 };

@@ -35,11 +35,19 @@ void VehicleWheel::LateUpdate() {
     // Left wheels lean the other way for the same camber, and show their outer face to the left.
     const bool left = t->localPosition().x < 0.0f;
     const float lean = left ? -camber_ : camber_;
-    Quaternion r = t->rotation() * Quaternion::AngleAxis(steerAngle_, Vector3::up) *
-                   Quaternion::AngleAxis(lean, Vector3::forward);
-    if (left)
-        r = r * Quaternion::AngleAxis(180.0f, Vector3::up) * Quaternion::AngleAxis(-spin_, Vector3::right);
-    else
-        r = r * Quaternion::AngleAxis(spin_, Vector3::right);
-    model->SetPositionAndRotation(wheelCenterWorld(), r);
+    Quaternion turn = Quaternion::identity;
+    if (steerAngle_ != 0.0f) turn = Quaternion::AngleAxis(steerAngle_, Vector3::up);
+    if (lean != 0.0f) turn = turn * Quaternion::AngleAxis(lean, Vector3::forward);
+    if (left) turn = turn * Quaternion(0.0f, 1.0f, 0.0f, 0.0f);  // half a turn about up
+    turn = turn * Quaternion::AngleAxis(left ? -spin_ : spin_, Vector3::right);
+    if (model->parent() == t->parent()) {
+        // Siblings: local values only, no world matrices.
+        const Quaternion r = t->localRotation();
+        const float scale = t->parent() ? t->parent()->lossyScale().y : 1.0f;
+        const Vector3 centre = t->localPosition() + r * Vector3::Scale(center_, t->localScale());
+        model->SetLocalPosition(centre - r * Vector3::up * (scale != 0.0f ? travel_ / scale : travel_));
+        model->SetLocalRotation(r * turn);
+        return;
+    }
+    model->SetPositionAndRotation(wheelCenterWorld(), t->rotation() * turn);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Mesh.h"
 #include "engine/Time.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
@@ -140,6 +141,16 @@ TEST_F(PhysicsTest, MovedTransformCarriesItsBodyAndStaticCollider) {
     EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), Vector3::down, 10.0f));
 }
 
+TEST_F(PhysicsTest, MovingAStaticColliderWakesWhatSleepsOnIt) {
+    GameObject* shelf = Box("Shelf", Vector3(0, 2, 0), Vector3(2, 0.2f, 2));
+    Rigidbody* crate = Box("Crate", Vector3(0, 2.6f, 0), Vector3(1, 1, 1))->AddComponent<Rigidbody>();
+    StepSeconds(4.0f);
+    ASSERT_TRUE(crate->IsSleeping());
+    shelf->transform()->SetPosition(Vector3(10, 2, 0));
+    StepSeconds(1.0f);
+    EXPECT_LT(crate->transform()->position().y, 1.0f);
+}
+
 TEST_F(PhysicsTest, ChildCollidersFormTheBodyAndItsCentreOfMass) {
     GameObject* root = GameObject::Create("Car");
     root->transform()->SetPosition(Vector3(0, 10, 0));
@@ -260,7 +271,10 @@ TEST_F(PhysicsTest, MeshAndCapsuleCollidersAnswerRays) {
     // A 10 x 10 floor of two triangles facing up, 1 unit below the origin.
     GameObject* floor = GameObject::Create("MeshFloor");
     auto* mc = floor->AddComponent<MeshCollider>();
-    mc->SetTriangles({{-5, -1, -5}, {-5, -1, 5}, {5, -1, 5}, {5, -1, -5}}, {0, 1, 2, 0, 2, 3});
+    Mesh mesh;
+    mesh.SetVertices({{-5, -1, -5}, {-5, -1, 5}, {5, -1, 5}, {5, -1, -5}});
+    mesh.SetTriangles({0, 1, 2, 0, 2, 3});
+    mc->SetSharedMesh(&mesh);
     GameObject* pill = GameObject::Create("Pill");
     pill->transform()->SetPosition(Vector3(3, 0, 0));
     auto* cap = pill->AddComponent<CapsuleCollider>();

@@ -99,7 +99,7 @@ TEST_F(VehicleTest, BrakingFrom100StopsWithinTheDistanceGripPredicts) {
     ASSERT_GT(stopped, 0.0f);
     // v^2 / (2 mu g): the tyres hold the car at the grip limit.
     const float v = 100.0f / 3.6f;
-    const float predicted = v * v / (2.0f * car->spec().Grip * 9.81f);
+    const float predicted = v * v / (2.0f * car->params().Grip * 9.81f);
     EXPECT_GT(stopped, predicted * 0.85f);
     EXPECT_LT(stopped, predicted * 1.15f);
     // It stopped straight.
@@ -140,7 +140,7 @@ TEST_F(VehicleTest, GripAtSpeedDoesNotDrift) {
     int driftingFrames = 0;
     Run(3.0f, [&] { driftingFrames += car->driftingNow() ? 1 : 0; });
     EXPECT_EQ(driftingFrames, 0);
-    EXPECT_LT(car->rearSlipAngle(), car->spec().DriftAngle);
+    EXPECT_LT(car->rearSlipAngle(), car->params().DriftAngle);
 }
 
 TEST_F(VehicleTest, ResetRightsACarOnItsRoof) {
@@ -165,7 +165,7 @@ TEST_F(VehicleTest, BrakeAtAStandstillReversesAndGasGoesForwardAgain) {
     EXPECT_EQ(car->direction(), -1);
     EXPECT_LT(car->forwardSpeed(), -5.0f);
     EXPECT_TRUE(car->isReversingSoundPlaying());
-    EXPECT_LE(car->speed(), car->spec().MaxReverseSpeed * 1.05f);
+    EXPECT_LE(car->speed(), car->params().MaxReverseSpeed * 1.05f);
     car->SetBrakeInput(0.0f);
     car->SetGasInput(1.0f);  // brakes the backward roll first, then drives
     Run(3.0f);
@@ -205,14 +205,14 @@ TEST_F(VehicleTest, NitrousBoostsDrainsAndRefills) {
     const float boosted = gain(1.51f);
     EXPECT_GT(boosted, plain * 1.2f);
     // It burns while the engine pulls (not during a gear change).
-    EXPECT_LT(car->nitrousCharge(), 100.0f - 1.5f * car->spec().NitrousDrainRate);
-    EXPECT_GE(car->nitrousCharge(), 100.0f - 2.0f * car->spec().NitrousDrainRate - 0.5f);
+    EXPECT_LT(car->nitrousCharge(), 100.0f - 1.5f * car->params().NitrousDrainRate);
+    EXPECT_GE(car->nitrousCharge(), 100.0f - 2.0f * car->params().NitrousDrainRate - 0.5f);
     // It refills after a pause of a second.
     car->SetGasInput(0.0f);
     Run(0.9f);
     const float held = car->nitrousCharge();
     Run(2.1f);
-    EXPECT_NEAR(car->nitrousCharge(), held + 2.0f * car->spec().NitrousRefillRate, 1.0f);
+    EXPECT_NEAR(car->nitrousCharge(), held + 2.0f * car->params().NitrousRefillRate, 1.0f);
 }
 
 TEST_F(VehicleTest, NoDriverNoEngineNoFuelMeansNoDrive) {

@@ -119,9 +119,12 @@ public:
     btDiscreteDynamicsWorld& world() { return *world_; }
 
 private:
+    // A touching pair; `stamp` is the last step it was seen in, `fresh` whether it began in that step.
     struct PairInfo {
         Ref<Collider> a;
         Ref<Collider> b;
+        uint64_t stamp = 0;
+        bool fresh = false;
     };
     struct PreStep {
         int id;
@@ -154,7 +157,9 @@ private:
 
     std::unordered_map<uint64_t, PairInfo> triggerPairs_;
     std::unordered_map<uint64_t, PairInfo> contactPairs_;
+    uint64_t stepStamp_ = 0;
     std::vector<PreStep> preSteps_;
+    bool preStepsChanged_ = false;
     int nextPreStepId_ = 1;
     float lastDt_ = 0.02f;
 };

@@ -7,7 +7,7 @@
 
 enum class DriveType { RearWheels = 0, FrontWheels = 1, AllWheels = 2 };
 
-struct VehicleSpec {
+struct VehicleParams {
     // Engine.
     float MaxEngineTorque = 420.0f;
     float MinEngineRPM = 900.0f;
@@ -50,7 +50,7 @@ struct VehicleSpec {
     float NitrousRefillRate = 8.0f;
     float NitrousRefillDelay = 1.0f;
 
-    BRIMOR_FIELDS(VehicleSpec, MaxEngineTorque, MinEngineRPM, MaxEngineRPM, GearRatios, ReverseRatio, ShiftTime,
+    BRIMOR_FIELDS(VehicleParams, MaxEngineTorque, MinEngineRPM, MaxEngineRPM, GearRatios, ReverseRatio, ShiftTime,
                   UpshiftRPM, DownshiftRPM, Drive, MaxSpeed, MaxReverseSpeed, BrakeTorque, HandbrakeTorque, Grip,
                   SlideGrip, PeakSlipAngle, SlideLateralFactor, RollingResistance, MaxSteerAngle, HighSpeedSteerAngle,
                   SteerSpeed, AntiRoll, DriftAngle, DriftMinSpeed, NitrousDrainRate, NitrousRefillRate,
