@@ -12,6 +12,9 @@
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Selectable.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
 
 class GameObject;
 class Image;

@@ -14,6 +14,7 @@
 #include "engine/EventHandlers.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
+#include "engine/GameObject.h"
 
 class GameObject;
 struct UIDrawItem;

@@ -15,6 +15,11 @@
 // Every wait except the end of the frame resumes no earlier than the next frame; see Engine.h for where
 // in the frame each kind resumes.
 // An exception escaping a routine is logged and ends that routine (and the routines awaiting it).
+//
+// Never write a lambda inside the co_await expression itself: g++ 12 destroys such a temporary twice
+// (a use-after-free when it captures a Ref or shared_ptr). Name it first:
+//   auto ready = [self] { return self->loaded; };
+//   co_await WaitUntil(ready);
 #include <coroutine>
 #include <functional>
 #include <memory>

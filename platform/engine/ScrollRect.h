@@ -9,6 +9,7 @@
 #include "engine/Rect.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
+#include "engine/RectTransform.h"
 
 class RectTransform;
 class Scrollbar;

@@ -5,6 +5,7 @@
 // every physics step (VehiclePhysics); this component holds the geometry, the spring and the last contact.
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
+#include "engine/Transform.h"
 #include "engine/Vector3.h"
 
 class Collider;

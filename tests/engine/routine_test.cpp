@@ -1,6 +1,7 @@
 // Routines resume where the frame says; timers by name fire at their times; owners stop what they own.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -40,10 +41,19 @@ Routine WaitReal(Trace* t, float s) {
 }
 
 Routine WaitCondition(Trace* t, bool* flag) {
-    co_await WaitUntil([flag] { return *flag; });
+    auto isSet = [flag] { return *flag; };  // named first: see Routine.h on lambdas in co_await
+    co_await WaitUntil(isSet);
     t->frames.push_back(Time::frameCount());
-    co_await WaitWhile([flag] { return *flag; });
+    co_await WaitWhile(isSet);
     t->frames.push_back(Time::frameCount());
+    t->done = true;
+}
+
+// A predicate that owns shared state must survive the wait and be released exactly once.
+Routine WaitShared(std::shared_ptr<int> value, Trace* t) {
+    auto positive = [value] { return *value > 0; };
+    co_await WaitUntil(positive);
+    t->frames.push_back(*value);
     t->done = true;
 }
 
@@ -159,6 +169,18 @@ TEST_F(RoutineTest, ConditionsAreCheckedEachFrame) {
     flag = false;
     Step();
     EXPECT_EQ(t.frames, (std::vector<int>{6, 9}));
+}
+
+TEST_F(RoutineTest, PredicateCapturesAreReleasedOnceWhenTheWaitEnds) {
+    Trace t;
+    auto value = std::make_shared<int>(0);
+    MakeHost()->StartCoroutine(WaitShared(value, &t));
+    Step(2);
+    *value = 3;
+    Step();
+    EXPECT_EQ(t.frames, (std::vector<int>{3}));
+    EXPECT_TRUE(t.done);
+    EXPECT_EQ(value.use_count(), 1);  // the finished routine holds no copy
 }
 
 TEST_F(RoutineTest, NestedRoutineRunsAtOnceAndTheCallerContinuesTheSameFrame) {

@@ -1,0 +1,12 @@
+#pragma once
+// Scene-wide references other components reach through the scene's instance.
+#include "core/Singleton.h"
+#include "engine/AudioMixer.h"
+#include "engine/Ref.h"
+
+class GlobalRefs : public Orvan::Common::Instancer<GlobalRefs> {
+public:
+    Ref<AudioMixer> MainAudioMixer;
+
+    void MuteGameSounds(bool isMuted);
+};

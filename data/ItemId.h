@@ -1,0 +1,11 @@
+#pragma once
+// Marks a selectable item of a list with the id its list finds it by.
+#include <string>
+
+#include "engine/Behaviour.h"
+
+class ItemId : public MonoBehaviour {
+public:
+    std::string Id;
+    bool isOutfit = false;
+};

@@ -1,0 +1,60 @@
+// The double-press guards.
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/InputField.h"
+#include "garage/PreventDoubleClick.h"
+#include "garage/PreventDoubleClickValidate.h"
+
+namespace {
+
+int CodePoints(const std::string& utf8) {
+    int n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Timers keep running while the guard is disabled, so a button is never left unusable by a hidden panel.
+PreventDoubleClick::PreventDoubleClick() {
+    RegisterInvokable("ReEnable", [this] { SetAll(true); });
+}
+
+void PreventDoubleClick::Start() {
+    button_ = GetComponent<Button>();
+    if (!button_) {
+        SetEnabled(false);
+        return;
+    }
+    button_->onClick().AddListener([this] { OnPress(); }, this);
+}
+
+void PreventDoubleClick::SetAll(bool interactable) {
+    if (button_) button_->SetInteractable(interactable);
+    for (auto& b : otherButtons)
+        if (b) b->SetInteractable(interactable);
+}
+
+void PreventDoubleClick::OnPress() {
+    SetAll(false);
+    if (AutoReEnable) Invoke("ReEnable", kReEnableDelay);
+}
+
+PreventDoubleClickValidate::PreventDoubleClickValidate() {
+    RegisterInvokable("ReEnable", [this] {
+        if (button_) button_->SetInteractable(true);
+    });
+}
+
+void PreventDoubleClickValidate::Start() {
+    button_ = GetComponent<Button>();
+    if (!button_) return;
+    button_->onClick().AddListener([this] { OnPress(); }, this);
+}
+
+void PreventDoubleClickValidate::OnPress() {
+    if (!inptValidate || CodePoints(inptValidate->text()) < kMinLength) return;
+    button_->SetInteractable(false);
+    if (resetButton) Invoke("ReEnable", kResetDelay);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Tweens an image's fill amount to showFloat on show and to HideFloat on hide.
+#include "engine/Ref.h"
+#include "ui/UITweenAnimBase.h"
+
+class Image;
+
+namespace UIAnimation {
+
+class UIAnimImageFill : public UITweenAnimBase {
+public:
+    Ref<Image> image;  // the image on this object when unset
+
+    void ShowAnimation() override;
+    void HideAnimation() override;
+    void ShowInEditor() override;
+    void HideInEditor() override;
+
+private:
+    Image* Target() const;
+};
+
+}  // namespace UIAnimation

@@ -1,0 +1,12 @@
+#pragma once
+// Put next to a UIAnimator: the panel animates in whenever its root is activated.
+#include "engine/Behaviour.h"
+
+namespace UIAnimation {
+
+class UIAnimationStarter : public Behaviour {
+public:
+    void Start() override;
+};
+
+}  // namespace UIAnimation

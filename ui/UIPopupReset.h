@@ -1,0 +1,12 @@
+#pragma once
+// Puts a popup back to its closed look (scale 0) before it animates in again.
+#include "engine/Behaviour.h"
+
+namespace UIAnimation {
+
+class UIPopupReset : public Behaviour {
+public:
+    void ResetPopup();
+};
+
+}  // namespace UIAnimation
