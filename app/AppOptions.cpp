@@ -28,7 +28,10 @@ const char* AppUsage() {
            "  --data-dir DIR      keep the save and settings in DIR (default: $BRIMOR_DATA_DIR,\n"
            "                      else $XDG_DATA_HOME/brimor, else ~/.local/share/brimor)\n"
            "  --scene NAME        start on the named scene instead of the boot scene\n"
-           "  --help              show this text\n";
+           "  --autoplay          let a scripted player play a launch and print what happened\n"
+           "  --screenshot FILE   write the last frame as a PNG when the run ends (window runs)\n"
+           "  --help              show this text\n"
+           "With a display and without --headless the game opens a window.\n";
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -47,6 +50,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
         } else if (a == "--frames") {
             long n;
             if (!value(v)) return false;

@@ -7,10 +7,12 @@
 struct AppOptions {
     bool headless = false;
     bool help = false;
+    bool autoplay = false;
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string dataDir;
     std::string scene;
+    std::string screenshot;
 };
 
 // Parses argv (without the program name). On a bad argument returns false and sets `error`.

@@ -10,48 +10,49 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
-#if defined(HAVE_BRIMOR_NET) && defined(HAVE_BRIMOR_SERVER)
 #include "net/NetClient.h"
-#include "server/RoomServer.h"
-#endif
-#ifdef HAVE_BRIMOR_PHYSICS
 #include "physics/Physics.h"
-#endif
-#ifdef HAVE_BRIMOR_SANDBOX
+#include "platform/backends/DesktopBackend.h"
 #include "sandbox/SandboxScene.h"
+#ifdef HAVE_BRIMOR_SCENES
+#include "scenes/Autoplay.h"
+#include "scenes/GameScenes.h"
 #endif
+#include "server/RoomServer.h"
 
 namespace {
 
 void InstallServices() {
-#ifdef HAVE_BRIMOR_PHYSICS
     Physics::Install();
-#endif
-#if defined(HAVE_BRIMOR_NET) && defined(HAVE_BRIMOR_SERVER)
     // Online play works on one machine: the first connection starts the room service in this process.
     NetClient::SetEmbeddedServerStarter([](ServerSettings& s) { return RoomServer::EnsureEmbedded(s); });
-#endif
 }
 
 void RegisterScenes() {
-    // The first scene the player sees. The boot flow fills it; until then it only holds its root.
-    if (!SceneManager::IsRegistered("Boot"))
-        SceneManager::RegisterScene("Boot", [](Scene) { GameObject::Create("Boot"); }, 0);
-#ifdef HAVE_BRIMOR_SANDBOX
-    RegisterSandboxScene();
+#ifdef HAVE_BRIMOR_SCENES
+    RegisterGameScenes();
+#else
+    // Until the boot flow is built the first scene only holds its root.
+    SceneManager::RegisterScene("Boot", [](Scene) { GameObject::Create("Boot"); }, 0);
 #endif
+    RegisterSandboxScene();
+}
+
+bool Bounded(const AppOptions& o, long frame) {
+    if (o.frames && frame >= *o.frames) return true;
+    return o.seconds && Time::unscaledTime() + 1e-6 >= *o.seconds;
 }
 
 }  // namespace
 
 int RunGame(const AppOptions& options, volatile std::sig_atomic_t* stopFlag) {
-    if (!options.headless) {
-        // No window backend is built into this client yet: the game runs headless.
-        Debug::Log("[brimor] No window backend available; running headless.");
-    }
+    const bool window = !options.headless && DesktopBackend::DisplayAvailable();
+    if (!options.headless && !window) Debug::Log("[brimor] No display found; running headless.");
+
     EngineConfig config;
-    // Headless runs step game time by a fixed 1/60 s per frame, as fast as the machine goes.
-    config.deterministic = true;
+    // Headless runs step game time by a fixed 1/60 s per frame, as fast as the machine goes; a window runs
+    // on the wall clock.
+    config.deterministic = !window;
     config.dataDir = options.dataDir.empty() ? Application::persistentDataPath() : options.dataDir;
     Engine::Init(config);
     InstallServices();
@@ -62,25 +63,39 @@ int RunGame(const AppOptions& options, volatile std::sig_atomic_t* stopFlag) {
         Engine::Shutdown();
         return 2;
     }
+    if (window && !DesktopBackend::Start()) {
+        Engine::Shutdown();
+        return 1;
+    }
+#ifdef HAVE_BRIMOR_SCENES
+    if (options.autoplay) Autoplay::Enable();
+#endif
     Engine::StartWith(options.scene);
 
-    // A bounded run goes as fast as it can; an open-ended one keeps 60 frames a second.
-    const bool paced = !options.frames && !options.seconds;
+    // A bounded headless run goes as fast as it can; an open-ended one keeps 60 frames a second.
+    const bool paced = !window && !options.frames && !options.seconds && !options.autoplay;
     const auto frameTime = std::chrono::microseconds(16667);
     auto next = std::chrono::steady_clock::now();
     long frame = 0;
-    while (!Engine::QuitRequested() && !*stopFlag) {
-        if (options.frames && frame >= *options.frames) break;
-        if (options.seconds && Time::unscaledTime() + 1e-6 >= *options.seconds) break;
+    while (!Engine::QuitRequested() && !*stopFlag && !Bounded(options, frame)) {
+        if (window && !DesktopBackend::PumpEvents()) break;
         Engine::Tick();
         ++frame;
-        if (paced) {
+        if (window) {
+            DesktopBackend::PaceFrame();
+        } else if (paced) {
             next += frameTime;
             std::this_thread::sleep_until(next);
         }
     }
-    Debug::Log("[brimor] Stopped after " + std::to_string(frame) + " frames, " +
-               std::to_string(Time::unscaledTime()) + " s of game time.");
+    int code = 0;
+    if (window && !options.screenshot.empty() && !DesktopBackend::SaveScreenshot(options.screenshot)) code = 1;
+    Debug::Log("[brimor] Stopped after " + std::to_string(frame) + " frames, " + std::to_string(Time::unscaledTime()) +
+               " s of game time.");
     Engine::Shutdown();
-    return 0;
+    if (window) DesktopBackend::Stop();
+#ifdef HAVE_BRIMOR_SCENES
+    if (options.autoplay && Autoplay::ExitCode() != 0) code = Autoplay::ExitCode();
+#endif
+    return code;
 }
