@@ -40,7 +40,7 @@ TEST_F(SandboxTest, LoadsWithItsGroundWallsRampConesObstacleAndCar) {
               GameObject::Find("Car-0")->transform());
     // The ramp is something to drive up: a ray down its middle lands on it above the ground.
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(Vector3(60, 10, -60), Vector3::down, hit));
+    ASSERT_TRUE(Physics::Raycast(GameObject::Find("Ramp")->transform()->position() + Vector3(0, 10, 0), Vector3::down, hit));
     EXPECT_EQ(hit.collider->gameObject()->name(), "Ramp");
     EXPECT_GT(hit.point.y, 0.5f);
 }
