@@ -215,6 +215,7 @@ void Engine::Init(const EngineConfig& config) {
     RenderBackend::Install();
     AudioBackend::Install();
     if (!config.dataDir.empty()) Application::SetPersistentDataPath(config.dataDir);
+    Application::SetTargetFrameRate(-1);  // each run sets its own
     if (config.inMemoryPrefs || config.dataDir.empty())
         PlayerPrefs::OpenInMemory();
     else

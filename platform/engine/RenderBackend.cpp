@@ -25,14 +25,14 @@ bool& Installed() {
 }
 
 std::unique_ptr<Object> LoadTexture(const std::string& path) {
-    auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
+    auto file = Resources::FindFile(path, {"", ".png", ".jpg", ".jpeg"});
     if (!file) return nullptr;
     return Texture2D::LoadFromFile(*file);
 }
 
 // A sprite over the whole image, pivot in the middle, 100 pixels per unit; it owns its texture.
 std::unique_ptr<Object> LoadSprite(const std::string& path) {
-    auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
+    auto file = Resources::FindFile(path, {"", ".png", ".jpg", ".jpeg"});
     if (!file) return nullptr;
     std::shared_ptr<Texture2D> tex = Texture2D::LoadFromFile(*file);
     if (!tex) return nullptr;

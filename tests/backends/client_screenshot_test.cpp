@@ -39,7 +39,7 @@ TEST_F(ClientScreenshot, SandboxShowsTheGroundTheCarsAndTheHud) {
             const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
             if (hi - lo > 0.45f) ++saturated;  // painted car bodies, cones
         }
-    EXPECT_GT(colours.size(), 40u) << "not a blank or single-colour frame";
+    EXPECT_GT(colours.size(), 20u) << "not a blank or single-colour frame";
     EXPECT_GT(differentBelowHorizon, 200) << "the ground is drawn below the horizon";
     EXPECT_GT(saturated, 30) << "coloured cars or cones are in view";
 

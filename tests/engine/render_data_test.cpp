@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AssetBundle.h"
 #include "engine/AudioBackend.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioListener.h"
@@ -392,3 +393,19 @@ TEST_F(RenderDataTest, QualityLevelAppliesItsPresetUntilChangedByHand) {
 }
 
 }  // namespace
+
+// A bundle names its files with their extension; the image loaders must take them as they are.
+TEST(BundleImages, ShippedBundleSpritesLoad) {
+    Debug::SetConsoleEnabled(false);
+    EngineConfig c;
+    c.deterministic = true;
+    c.inMemoryPrefs = true;
+    Engine::Init(c);
+    AssetBundle* bundle = AssetBundle::LoadFromFile(Resources::AssetPacksFolder() + "/ui_sprites/ui_sprites");
+    ASSERT_NE(bundle, nullptr);
+    Sprite* sprite = bundle->LoadAsset<Sprite>("Sprites/Garage-Badge.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_GT(sprite->rect().width, 0.0f);
+    Engine::Shutdown();
+    Debug::SetConsoleEnabled(true);
+}

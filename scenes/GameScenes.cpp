@@ -1,0 +1,79 @@
+#include "scenes/GameScenes.h"
+
+#include "data/QualityController.h"
+#include "engine/Camera.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Prefab.h"
+#include "engine/SceneManager.h"
+#include "garage/Popups.h"
+#include "platform/services/AssetPackDelivery.h"
+#include "scenes/GameAssetManager.h"
+#include "scenes/GarageLoader.h"
+#include "scenes/GarageSet.h"
+#include "scenes/GarageStartup.h"
+#include "scenes/LoadingAssetPacks.h"
+#include "scenes/LoadingScreen.h"
+#include "scenes/SplashScreen.h"
+#include "services/AnalyticsInit.h"
+#include "services/PushInit.h"
+
+namespace {
+
+void BuildBootScene(Scene) {
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+
+    GameObject* services = GameObject::Create("Services");
+    services->AddComponent<AnalyticsInit>();
+    services->AddComponent<PushInit>();
+
+    // The registry lives for the run: a boot scene loaded again keeps the first one.
+    GameAssetManager* manager = GameAssetManager::Find();
+    if (!manager) {
+        manager = GameObject::Create(GameAssetManager::kObjectName)->AddComponent<GameAssetManager>();
+        manager->installtimeAssetPackNameList = AssetPackDelivery::GetPackNames(AssetPackDeliveryMode::InstallTime);
+        manager->fastfollowAssetPackNameList = AssetPackDelivery::GetPackNames(AssetPackDeliveryMode::FastFollow);
+        manager->ondemandAssetPackNameList = AssetPackDelivery::GetPackNames(AssetPackDeliveryMode::OnDemand);
+    }
+    auto* loader = GameObject::Create("LoadingAssetPacks")->AddComponent<LoadingAssetPacks>();
+    loader->usingAssetPacks = true;
+    loader->gameAssetManager = manager;
+    loader->sceneToLoad = GameScenes::MainMenu;
+
+    Instantiate(LoadingScreen::RegisterPrefab());
+    GameObject* splash = Instantiate(SplashScreen::RegisterPrefab());
+    if (splash)
+        if (auto* screen = splash->GetComponent<SplashScreen>()) screen->contentLoader = loader;
+}
+
+void BuildMainMenuScene(Scene) {
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+
+    GameObject* view = GameObject::Create("Main Camera");
+    view->SetTag("MainCamera");
+    view->transform()->SetPosition(Vector3(0.0f, 1.7f, -6.5f));
+    view->transform()->SetRotation(Quaternion::Euler(8.0f, 0.0f, 0.0f));
+    auto* camera = view->AddComponent<Camera>();
+    camera->SetFieldOfView(45.0f);
+
+    GameObject* garage = GameObject::Create("MainMenu");
+    garage->AddComponent<GarageLoader>();
+    garage->AddComponent<GarageStartup>();
+    GameObject::Create("QualityController")->AddComponent<QualityController>();
+
+    Instantiate(Popups::RegisterPrefab());
+    // For a run that starts here; after the boot the run's curtain exists and this one removes itself.
+    Instantiate(LoadingScreen::RegisterPrefab());
+}
+
+}  // namespace
+
+void RegisterGameScenes() {
+    SceneManager::RegisterScene(GameScenes::Boot, BuildBootScene, 0);
+    SceneManager::RegisterScene(GameScenes::MainMenu, BuildMainMenuScene, 1);
+    SceneManager::RegisterScene(GameScenes::GarageBaked, GarageSet::Build);
+
+    LoadingScreen::RegisterPrefab();
+    SplashScreen::RegisterPrefab();
+    Popups::RegisterPrefab();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// In the garage scene: loads the garage's baked set ("Garage_Baked") additively as soon as the garage
+// is created, and makes it the active scene once it is in.
+#include "engine/Behaviour.h"
+#include "engine/Routine.h"
+
+class GarageLoader : public MonoBehaviour {
+public:
+    void Awake() override;
+
+private:
+    Routine ActivateWhenLoaded();
+};
