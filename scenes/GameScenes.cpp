@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "data/QualityController.h"
+#include "data/SettingsPanel.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
@@ -15,7 +16,9 @@
 #include "scenes/LoadingAssetPacks.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SplashScreen.h"
+#include "profile/PlayerDataManager.h"
 #include "services/AnalyticsInit.h"
+#include "services/AnalyticsMan.h"
 #include "services/PushInit.h"
 
 namespace {
@@ -76,4 +79,15 @@ void RegisterGameScenes() {
     LoadingScreen::RegisterPrefab();
     SplashScreen::RegisterPrefab();
     Popups::RegisterPrefab();
+
+    // The settings panel sits below these layers and reaches them through its links. The ads, room and
+    // car-controls links are set by those layers when they are built.
+    auto& links = SettingsPanel::links();
+    links.LogEvent = [](const std::string& e) { AnalyticsMan::LogEvent(e); };
+    links.LogEventWithParameter = [](const std::string& e, const std::string& p, const std::string& v) {
+        AnalyticsMan::LogEvent(e, p, v);
+    };
+    links.ShowLoading = [](Orvan::VoidCallback done, bool showAd) { LoadingScreen::ShowLoading(std::move(done), showAd); };
+    links.SetLoadingPercentage = [](float p) { LoadingScreen::SetLoadingPercentage(p); };
+    links.SaveData = [] { PlayerDataManager::SaveData(); };
 }

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
@@ -18,7 +21,10 @@ class SplashVideoTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        folder = fs::temp_directory_path() / "brimor-splash-video";
+        // One folder per test process: ctest runs these tests in parallel.
+        folder = fs::temp_directory_path() /
+                 ("brimor-splash-video-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         std::ofstream(folder / "intro.mp4") << "not really a video";
         FullScreenMovie::SetFolder(folder.string());
