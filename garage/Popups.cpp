@@ -1,5 +1,6 @@
 #include "garage/Popups.h"
 
+#include "core/ScreenCanvas.h"
 #include "core/BackManager.h"
 #include "data/GameSettings.h"
 #include "data/Translator.h"
@@ -251,15 +252,8 @@ GameObject* BuildPopups() {
     static const PopupsLayout fallback;
     const PopupsLayout& l = loaded ? *loaded : fallback;
 
-    GameObject* root = GameObject::CreateUI("Popups");
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(l.sortingOrder);
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(l.referenceResolution);
-    scaler->SetMatchWidthOrHeight(l.matchWidthOrHeight);
-    root->AddComponent<GraphicRaycaster>();
+    GameObject* root =
+        Orvan::CreateScreenCanvas("Popups", l.sortingOrder, l.referenceResolution, l.matchWidthOrHeight);
     auto* popups = root->AddComponent<Popups>();
     auto* animator = root->AddComponent<UIAnimation::UIAnimator>();
     auto* particles = root->AddComponent<UIAnimation::UIParticlleAnimator>();

@@ -1,5 +1,6 @@
 #include "scenes/LoadingScreen.h"
 
+#include "core/ScreenCanvas.h"
 #include "data/GameSettings.h"
 #include "data/LanguageSelector.h"
 #include "data/Translator.h"
@@ -258,15 +259,8 @@ GameObject* BuildLoadingScreen() {
     static const LoadingScreenLayout fallback;
     const LoadingScreenLayout& l = loaded ? *loaded : fallback;
 
-    GameObject* root = GameObject::CreateUI("LoadingScreen");
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(l.sortingOrder);
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(l.referenceResolution);
-    scaler->SetMatchWidthOrHeight(l.matchWidthOrHeight);
-    root->AddComponent<GraphicRaycaster>();
+    GameObject* root =
+        Orvan::CreateScreenCanvas("LoadingScreen", l.sortingOrder, l.referenceResolution, l.matchWidthOrHeight);
     auto* screen = root->AddComponent<LoadingScreen>();
 
     GameObject* curtain = Stretched("Curtain", root->transform());

@@ -1,5 +1,6 @@
 #include "scenes/SplashScreen.h"
 
+#include "core/ScreenCanvas.h"
 #include "core/BackManager.h"
 #include "core/BlackFade.h"
 #include "data/Translator.h"
@@ -210,15 +211,8 @@ GameObject* BuildSplashScreen() {
     static const SplashScreenLayout fallback;
     const SplashScreenLayout& l = loaded ? *loaded : fallback;
 
-    GameObject* root = GameObject::CreateUI("SplashScreen");
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(l.sortingOrder);
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(l.referenceResolution);
-    scaler->SetMatchWidthOrHeight(l.matchWidthOrHeight);
-    root->AddComponent<GraphicRaycaster>();
+    GameObject* root =
+        Orvan::CreateScreenCanvas("SplashScreen", l.sortingOrder, l.referenceResolution, l.matchWidthOrHeight);
 
     auto* background = Stretched("Background", root->transform())->AddComponent<Image>();
     background->SetColor(l.backgroundColor);
