@@ -23,7 +23,7 @@ bool ParseDouble(const std::string& s, double& v) {
 const char* AppUsage() {
     return "Usage: brimor [options]\n"
            "  --headless          run without a window (the simulation steps 1/60 s per frame, unthrottled)\n"
-           "  --frames N          stop after N frames\n"
+           "  --frames N          stop after N frames, each stepping exactly 1/60 s of game time\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --data-dir DIR      keep the save and settings in DIR (default: $BRIMOR_DATA_DIR,\n"
            "                      else $XDG_DATA_HOME/brimor, else ~/.local/share/brimor)\n"

@@ -51,8 +51,9 @@ int RunGame(const AppOptions& options, volatile std::sig_atomic_t* stopFlag) {
 
     EngineConfig config;
     // Headless runs step game time by a fixed 1/60 s per frame, as fast as the machine goes; a window runs
-    // on the wall clock.
-    config.deterministic = !window;
+    // on the wall clock, except a run of a given number of frames, which steps them exactly (repeatable
+    // pictures whatever the machine's speed).
+    config.deterministic = !window || options.frames.has_value();
     config.dataDir = options.dataDir.empty() ? Application::persistentDataPath() : options.dataDir;
     Engine::Init(config);
     InstallServices();

@@ -43,6 +43,15 @@ TEST_F(ClientScreenshot, SandboxShowsTheGroundTheCarsAndTheHud) {
     EXPECT_GT(differentBelowHorizon, 200) << "the ground is drawn below the horizon";
     EXPECT_GT(saturated, 30) << "coloured cars or cones are in view";
 
+    // The chase camera frames the followed car (car 0, painted red) just below the middle of the picture.
+    int carBody = 0;
+    for (int y = 340; y < 390; ++y)
+        for (int x = 580; x < 700; ++x) {
+            Color c = shot.GetPixel(x, shot.height() - 1 - y);
+            if (c.r > c.g + 0.15f && c.r > c.b + 0.15f) ++carBody;
+        }
+    EXPECT_GT(carBody, 500) << "the followed car is where the chase camera puts it";
+
     // The HUD's labels sit in the top-left corner: light text over the scene.
     int light = 0;
     for (int y = shot.height() - 80; y < shot.height(); ++y)
