@@ -32,3 +32,6 @@ private:
     friend struct EngineAccess;
     GameObject* gameObject_ = nullptr;
 };
+
+// The templates above are defined with GameObject; every user of a component gets them.
+#include "engine/GameObject.h"
