@@ -11,6 +11,7 @@
 #include "backends/internal/GpuCache.h"
 #include "backends/internal/Shaders.h"
 #include "backends/internal/UIRenderer.h"
+#include "engine/Frustum.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
@@ -35,27 +36,6 @@ constexpr Color kZenith{0.30f, 0.50f, 0.80f, 1.0f};
 constexpr Color kHorizon{0.70f, 0.80f, 0.90f, 1.0f};
 constexpr Color kGround{0.36f, 0.34f, 0.31f, 1.0f};
 
-struct Plane {
-    Vector3 n;
-    float d;
-};
-
-void FrustumPlanes(const Matrix4x4& m, Plane out[6]) {
-    const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
-    const Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (int i = 0; i < 6; ++i) out[i] = {Vector3(p[i].x, p[i].y, p[i].z), p[i].w};
-}
-
-bool Touches(const Plane planes[6], const Bounds& b) {
-    for (int i = 0; i < 6; ++i) {
-        const Vector3& n = planes[i].n;
-        const Vector3 far(b.center.x + (n.x >= 0 ? b.extents.x : -b.extents.x),
-                          b.center.y + (n.y >= 0 ? b.extents.y : -b.extents.y),
-                          b.center.z + (n.z >= 0 ? b.extents.z : -b.extents.z));
-        if (Vector3::Dot(n, far) + planes[i].d < 0.0f) return false;
-    }
-    return true;
-}
 
 double ThreadCpuMs() {
     timespec ts{};
@@ -353,8 +333,7 @@ struct GLRenderBackend::Impl {
         const Matrix4x4 proj = Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - behind, c.z + radius);
         shadowVP = proj * lightView;
 
-        Plane planes[6];
-        FrustumPlanes(shadowVP, planes);
+        const Frustum frustum = Frustum::FromMatrix(shadowVP);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glDisable(GL_SCISSOR_TEST);
@@ -372,7 +351,7 @@ struct GLRenderBackend::Impl {
         for (Renderer* r : Renderer::allRenderers()) {
             if (!Drawable(r) || r->shadowCastingMode() == ShadowCastingMode::Off) continue;
             Mesh* mesh = MeshOf(r);
-            if (!mesh || !Touches(planes, r->bounds())) continue;
+            if (!mesh || !frustum.Touches(r->bounds())) continue;
             const GpuMesh* g = cache.MeshFor(mesh);
             if (!g) continue;
             const std::vector<Material*> mats = r->sharedMaterials();
@@ -542,8 +521,7 @@ struct GLRenderBackend::Impl {
         const Matrix4x4 viewProj = cam->projectionMatrix() * view;
         if (flags == CameraClearFlags::Skybox) Sky(viewProj);
 
-        Plane planes[6];
-        FrustumPlanes(viewProj, planes);
+        const Frustum frustum = Frustum::FromMatrix(viewProj);
         const Vector3 camPos = cam->transform()->position();
         const Vector3 camFwd = cam->transform()->forward();
         opaque.clear();
@@ -551,7 +529,7 @@ struct GLRenderBackend::Impl {
         for (Renderer* r : Renderer::allRenderers()) {
             if (!Drawable(r) || !InMask(cam->cullingMask(), r->gameObject()->layer())) continue;
             const Bounds b = r->bounds();
-            if (!Touches(planes, b)) continue;
+            if (!frustum.Touches(b)) continue;
             r->SetVisible(true);
             if (r->shadowCastingMode() == ShadowCastingMode::ShadowsOnly) continue;
             Mesh* mesh = MeshOf(r);
