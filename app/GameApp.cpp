@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/object/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Time.h"
 #include "net/NetClient.h"
 #include "physics/Physics.h"
 #include "platform/backends/DesktopBackend.h"

@@ -1,11 +1,11 @@
 // Frame costs of the object model: idle behaviours, routines waiting a frame, and a frame with tweens.
 #include <benchmark/benchmark.h>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Routine.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Routine.h"
+#include "engine/ui/TweenShortcuts.h"
 
 namespace {
 

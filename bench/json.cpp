@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/JsonUtility.h"
-#include "engine/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/math/Vector3.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/PlayerPrefs.h"
+#include "engine/assets/PlayerPrefs.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/assets/PlayerPrefs.h"
 #include "profile/Encryption.h"
 #include "profile/PlayerDataManager.h"
 

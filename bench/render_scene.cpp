@@ -17,24 +17,24 @@
 
 #include "backends/DesktopBackend.h"
 #include "backends/GLRenderBackend.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Light.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/QualitySettings.h"
-#include "engine/RectTransform.h"
-#include "engine/RenderBackend.h"
-#include "engine/Text.h"
-#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/ui/Text.h"
+#include "engine/object/Transform.h"
 #ifdef BRIMOR_BENCH_HAVE_SANDBOX
-#include "engine/SceneManager.h"
+#include "engine/object/SceneManager.h"
 #include "sandbox/SandboxScene.h"
 #endif
 
@@ -174,15 +174,15 @@ void BuildCars() {
             for (float z : {-1.3f, 1.3f}) Part("Wheel", car->transform(), wheel, tire, Vector3(x, 0.33f, z));
     }
     // A HUD: a speed panel, a bar and a label.
-    GameObject* canvasGo = GameObject::CreateUI("HUD");
+    GameObject* canvasGo = CreateUIObject("HUD");
     canvasGo->AddComponent<Canvas>();
     for (int i = 0; i < 6; ++i) {
-        GameObject* img = GameObject::CreateUI("Button-" + std::to_string(i), canvasGo->transform());
+        GameObject* img = CreateUIObject("Button-" + std::to_string(i), canvasGo->transform());
         static_cast<RectTransform*>(img->transform())
             ->SetLayout(Vector2(0, 0), Vector2(0, 0), Vector2(0, 0), Vector2(20.0f + 110.0f * i, 20), Vector2(100, 100));
         img->AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.4f));
     }
-    GameObject* label = GameObject::CreateUI("Speed", canvasGo->transform());
+    GameObject* label = CreateUIObject("Speed", canvasGo->transform());
     static_cast<RectTransform*>(label->transform())->SetLayout(Vector2(1, 1), Vector2(1, 1), Vector2(1, 1), Vector2(-20, -20), Vector2(300, 60));
     Text* t = label->AddComponent<Text>();
     t->SetText("<b>123</b> km/h");

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 
 namespace {
 

@@ -4,33 +4,33 @@
 
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/ContentSizeFitter.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Image.h"
-#include "engine/LayoutElement.h"
-#include "engine/RectMask2D.h"
-#include "engine/RectTransform.h"
-#include "engine/ScrollRect.h"
-#include "engine/Text.h"
-#include "engine/VerticalLayoutGroup.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace {
 
 void BuildList(int rows) {
-    GameObject* canvas = GameObject::CreateUI("Canvas");
+    GameObject* canvas = CreateUIObject("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<GraphicRaycaster>();
-    GameObject* view = GameObject::CreateUI("View", canvas->transform());
+    GameObject* view = CreateUIObject("View", canvas->transform());
     static_cast<RectTransform*>(view->transform())->SetSizeDelta(Vector2(400, 600));
     view->AddComponent<Image>();
     view->AddComponent<RectMask2D>();
     auto* scroll = view->AddComponent<ScrollRect>();
-    GameObject* content = GameObject::CreateUI("Content", view->transform());
+    GameObject* content = CreateUIObject("Content", view->transform());
     auto* crt = static_cast<RectTransform*>(content->transform());
     crt->SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
     auto* group = content->AddComponent<VerticalLayoutGroup>();
@@ -39,11 +39,11 @@ void BuildList(int rows) {
     content->AddComponent<ContentSizeFitter>()->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     scroll->SetContent(crt);
     for (int i = 0; i < rows; ++i) {
-        GameObject* row = GameObject::CreateUI("Row" + std::to_string(i), content->transform());
+        GameObject* row = CreateUIObject("Row" + std::to_string(i), content->transform());
         row->AddComponent<Image>();
         row->AddComponent<Button>();
         row->AddComponent<LayoutElement>()->SetPreferredHeight(48);
-        GameObject* label = GameObject::CreateUI("Label", row->transform());
+        GameObject* label = CreateUIObject("Label", row->transform());
         auto* lrt = static_cast<RectTransform*>(label->transform());
         lrt->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-16, 0});
         label->AddComponent<Text>()->SetText("Room " + std::to_string(i) + " <b>4/8</b>");

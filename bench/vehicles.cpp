@@ -7,11 +7,11 @@
 
 #include <cmath>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Mathf.h"
-#include "engine/Time.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/math/Mathf.h"
+#include "engine/object/Time.h"
 #include "physics/Physics.h"
 #include "sandbox/SandboxDriver.h"
 #include "sandbox/SandboxScene.h"

@@ -1,8 +1,8 @@
 #include "core/BackButton.h"
 
 #include "core/BackManager.h"
-#include "engine/Button.h"
-#include "engine/Debug.h"
+#include "engine/ui/Button.h"
+#include "engine/object/Debug.h"
 
 namespace Orvan {
 

@@ -1,7 +1,7 @@
 #include "core/BackManager.h"
 
-#include "engine/Input.h"
-#include "engine/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/object/SceneManager.h"
 
 namespace Orvan {
 

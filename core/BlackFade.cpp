@@ -1,15 +1,15 @@
 #include "core/BlackFade.h"
 
-#include "engine/Canvas.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Image.h"
-#include "engine/Prefab.h"
-#include "engine/RectTransform.h"
-#include "engine/SceneManager.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/ui/Canvas.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/object/Prefab.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/object/SceneManager.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 
 namespace Orvan::Common {
 
@@ -19,13 +19,13 @@ const char* kFadePrefab = "[Black-Fade]";
 
 // Built as a prefab so that the fade's Awake finds its image already in place.
 GameObject* BuildFade() {
-    GameObject* root = GameObject::CreateUI(kFadePrefab);
+    GameObject* root = CreateUIObject(kFadePrefab);
     auto* canvas = root->AddComponent<Canvas>();
     canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
     canvas->SetSortingOrder(9999);  // above every other UI
     root->AddComponent<GraphicRaycaster>();
     root->AddComponent<BlackFade>();
-    GameObject* child = GameObject::CreateUI("Black-Image", root->transform());
+    GameObject* child = CreateUIObject("Black-Image", root->transform());
     auto* rect = static_cast<RectTransform*>(child->transform());
     rect->SetAnchorMin(Vector2(0, 0));
     rect->SetAnchorMax(Vector2(1, 1));

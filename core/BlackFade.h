@@ -2,10 +2,10 @@
 // The full-screen black fade used around scene changes. Static entry points act on Instance(), which
 // builds a fade object on first use when no scene holds one.
 #include "core/VoidCallback.h"
-#include "engine/Behaviour.h"
-#include "engine/Ease.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/tween/Ease.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 
 class Image;
 

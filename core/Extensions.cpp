@@ -1,10 +1,10 @@
 #include "core/Extensions.h"
 
-#include "engine/Canvas.h"
-#include "engine/Ref.h"
-#include "engine/RectTransform.h"
-#include "engine/ScrollRect.h"
-#include "engine/Slider.h"
+#include "engine/ui/Canvas.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 
 namespace Orvan {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Re-raises the engine's lifecycle moments of its object as events other components listen to.
-#include "engine/Behaviour.h"
-#include "engine/Event.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Event.h"
 
 namespace Orvan {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 namespace Orvan {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/PoolObjectBase.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Prefab.h"
-#include "engine/Random.h"
-#include "engine/Ref.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
+#include "engine/math/Random.h"
+#include "engine/object/Ref.h"
 
 namespace Orvan {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 namespace Orvan {
 

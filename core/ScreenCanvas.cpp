@@ -1,15 +1,16 @@
 #include "core/ScreenCanvas.h"
 
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Orvan {
 
 GameObject* CreateScreenCanvas(const std::string& name, int sortingOrder, const Vector2& referenceResolution,
                                float matchWidthOrHeight) {
-    GameObject* root = GameObject::CreateUI(name);
+    GameObject* root = CreateUIObject(name);
     auto* canvas = root->AddComponent<Canvas>();
     canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
     canvas->SetSortingOrder(sortingOrder);

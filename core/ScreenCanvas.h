@@ -3,7 +3,7 @@
 // resolution, taking taps.
 #include <string>
 
-#include "engine/Vector2.h"
+#include "engine/math/Vector2.h"
 
 class GameObject;
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/TypeName.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Ref.h"
+#include "engine/object/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
 
 namespace Orvan::Common {
 

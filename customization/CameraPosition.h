@@ -1,8 +1,8 @@
 #pragma once
 // A pose of the garage orbit camera, kept with a decal to return to it.
-#include "engine/JsonUtility.h"
-#include "engine/Quaternion.h"
-#include "engine/Vector3.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 namespace Orvan::Common {
 

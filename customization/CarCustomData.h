@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "customization/DecalsWrapper.h"
-#include "engine/JsonUtility.h"
-#include "engine/Vector2.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/math/Vector2.h"
 
 namespace Orvan::CarCustomization {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "customization/CameraPosition.h"
-#include "engine/Color.h"
-#include "engine/JsonUtility.h"
-#include "engine/Quaternion.h"
-#include "engine/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 namespace Orvan::CarCustomization {
 

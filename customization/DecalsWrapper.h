@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "customization/DecalInfo.h"
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 namespace Orvan::CarCustomization {
 

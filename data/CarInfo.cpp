@@ -1,8 +1,8 @@
 #include "data/CarInfo.h"
 
-#include "engine/Material.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
+#include "engine/render/Material.h"
+#include "engine/assets/Resources.h"
+#include "engine/render/Sprite.h"
 
 namespace {
 

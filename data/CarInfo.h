@@ -6,7 +6,7 @@
 
 #include "data/CarModificationLimits.h"
 #include "data/Skin.h"
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 class Sprite;
 

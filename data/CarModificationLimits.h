@@ -1,7 +1,7 @@
 #pragma once
 // The ranges of a car's customization sliders.
 #include "core/SliderLimit.h"
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 struct CarModificationLimits {
     Orvan::SliderLimit TyerWidth{false, 300.0f, 400.0f};

@@ -7,8 +7,8 @@
 
 #include "data/CarInfo.h"
 #include "data/CarModificationLimits.h"
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
 
 class GameCars : public ScriptableObject {
 public:

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
 
 class GameResources : public ScriptableObject {
 public:

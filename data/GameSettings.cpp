@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "data/RunScoped.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/assets/PlayerPrefs.h"
 
 namespace Brimors {
 

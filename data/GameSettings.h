@@ -3,7 +3,7 @@
 // Booleans are stored as 1/0 and read as true only when the stored value is 1.
 #include <string>
 
-#include "engine/Event.h"
+#include "engine/object/Event.h"
 
 namespace Brimors {
 

@@ -2,7 +2,7 @@
 // Marks a selectable item of a list with the id its list finds it by.
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 class ItemId : public MonoBehaviour {
 public:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 struct ItemPricing {
     std::string ItemId = "NULL";

@@ -4,9 +4,9 @@
 
 #include "data/GameSettings.h"
 #include "data/Translator.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Text.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Text.h"
 
 using Brimors::GameSettings;
 

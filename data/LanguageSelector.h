@@ -3,9 +3,9 @@
 // every language change, for as long as the label exists (hidden ones too).
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/TextAnchor.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/TextAnchor.h"
 
 class Text;
 

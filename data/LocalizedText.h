@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 struct LocalizedText {
     std::string Key;

@@ -1,7 +1,7 @@
 #include "data/MainMenuSounds.h"
 
 #include "data/GameSettings.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 
 using Brimors::GameSettings;
 

@@ -1,11 +1,11 @@
 #pragma once
 // The garage's sound player: applies the stored volumes to the mixer and plays the menu's effect clips
 // on two sources routed to the mixer's "SoundEffects" group.
-#include "engine/AudioClip.h"
-#include "engine/AudioMixer.h"
-#include "engine/AudioSource.h"
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class MainMenuSounds : public MonoBehaviour {
 public:

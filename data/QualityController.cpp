@@ -2,12 +2,12 @@
 
 #include "data/QualitySettingsBrimor.h"
 #include "data/RunScoped.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/QualitySettings.h"
-#include "engine/SceneManager.h"
-#include "engine/Screen.h"
+#include "engine/object/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/assets/PlayerPrefs.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Screen.h"
 
 using Brimors::GameQuality;
 using Brimors::GameSettings;

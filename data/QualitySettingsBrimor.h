@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "data/QualityPreset.h"
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
 
 class QualitySettingsBrimor : public ScriptableObject {
 public:

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <string>
 
-#include "engine/QualitySettings.h"
-#include "engine/Screen.h"
-#include "engine/Text.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/object/Screen.h"
+#include "engine/ui/Text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A developer probe for resolution and quality: shows the screen size, the resolution factor and the
 // engine quality level, and steps them from buttons.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Text;
 

@@ -1,6 +1,6 @@
 #include "data/RunScoped.h"
 
-#include "engine/Engine.h"
+#include "engine/object/Engine.h"
 
 void ResetAtShutdown(bool& armed, std::function<void()> reset) {
     if (armed || !Engine::IsInitialized()) return;

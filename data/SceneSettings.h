@@ -1,7 +1,7 @@
 #pragma once
 // Per-map switches placed in a map scene.
-#include "engine/Behaviour.h"
-#include "engine/Event.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Event.h"
 
 class SceneSettings : public MonoBehaviour {
 public:

@@ -5,11 +5,11 @@
 #include "data/QualityController.h"
 #include "data/RunScoped.h"
 #include "data/Translator.h"
-#include "engine/Application.h"
-#include "engine/AsyncOperation.h"
-#include "engine/Debug.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/object/Application.h"
+#include "engine/object/AsyncOperation.h"
+#include "engine/object/Debug.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Time.h"
 
 using Brimors::CarControlType;
 using Brimors::GameQuality;

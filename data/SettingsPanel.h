@@ -10,17 +10,17 @@
 #include <string>
 
 #include "core/VoidCallback.h"
-#include "engine/AudioMixer.h"
-#include "engine/Behaviour.h"
-#include "engine/Button.h"
-#include "engine/Image.h"          // Dropdown.h needs these three complete
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/Dropdown.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Ref.h"
-#include "engine/Slider.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/object/Behaviour.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"          // Dropdown.h needs these three complete
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/object/Event.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/Slider.h"
 
 class SettingsPanel : public MonoBehaviour {
 public:

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "data/ItemPricing.h"
-#include "engine/Color.h"
-#include "engine/JsonUtility.h"
+#include "engine/math/Color.h"
+#include "engine/json/JsonUtility.h"
 
 class Material;
 class Sprite;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/LocalizedText.h"
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
 
 class Translator : public ScriptableObject {
 public:

@@ -2,7 +2,7 @@
 // The walking character's look: indexes into the character's item tables; -1 means none.
 #include <cstdint>
 
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 struct CharacterCustomData {
     std::int32_t Outfit = 2;

@@ -1,8 +1,8 @@
 #pragma once
 // Put on a text label whose text is set by code: 1 s after start it takes the current language's
 // alignment and font size, once (as a translated label does).
-#include "engine/Behaviour.h"
-#include "engine/TextAnchor.h"
+#include "engine/object/Behaviour.h"
+#include "engine/ui/TextAnchor.h"
 
 class AlignmentFix : public Behaviour {
 public:

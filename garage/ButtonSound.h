@@ -1,7 +1,7 @@
 #pragma once
 // Put next to a button: plays clpPress on every press, through the mixer group "SoundEffects".
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class AudioClip;
 class AudioMixer;

@@ -1,9 +1,9 @@
 #include "garage/ButtonToggleGroup.h"
 
-#include "engine/Button.h"
-#include "engine/Image.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 
 ButtonToggleGroup::~ButtonToggleGroup() { Unbind(); }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 
 class Button;
 class Image;

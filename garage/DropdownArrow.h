@@ -1,9 +1,9 @@
 #pragma once
 // Put on a dropdown: its arrow icon turns to 270 degrees (about the view axis) when the dropdown is
 // selected and to 90 degrees on a click, each over 0.3 s.
-#include "engine/Behaviour.h"
-#include "engine/EventHandlers.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/object/Ref.h"
 
 class Transform;
 

@@ -1,10 +1,10 @@
 #pragma once
 // Two columns that fill the width: once the first layout has settled (two frames), the grid's cells
 // become half this rect's width minus 55 wide, keeping their height.
-#include "engine/Behaviour.h"
-#include "engine/GridLayoutGroup.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 
 class GridFitter : public Behaviour {
 public:

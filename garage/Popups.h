@@ -10,7 +10,7 @@
 
 #include "core/Singleton.h"
 #include "core/VoidCallback.h"
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 
 class AudioClip;
 class AudioMixer;

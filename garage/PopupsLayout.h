@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/ScriptableObject.h"
-#include "engine/Vector2.h"
+#include "engine/math/Color.h"
+#include "engine/object/ScriptableObject.h"
+#include "engine/math/Vector2.h"
 
 class PopupsLayout : public ScriptableObject {
 public:

@@ -1,7 +1,7 @@
 // The double-press guards.
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/InputField.h"
+#include "engine/ui/Button.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/InputField.h"
 #include "garage/PreventDoubleClick.h"
 #include "garage/PreventDoubleClickValidate.h"
 

@@ -3,8 +3,8 @@
 // action; with AutoReEnable they come back after 1 s.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Button;
 

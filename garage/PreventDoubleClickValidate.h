@@ -1,8 +1,8 @@
 #pragma once
 // Put next to a submit button: a press with at least 4 characters in inptValidate makes the button
 // unusable (again usable after 0.5 s with resetButton); shorter texts change nothing.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Button;
 class InputField;

@@ -3,9 +3,9 @@
 // highlight and raises OnItemClick with its index.
 #include <cstdint>
 
-#include "engine/Behaviour.h"
-#include "engine/Event.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Event.h"
+#include "engine/object/Ref.h"
 
 class GameObject;
 

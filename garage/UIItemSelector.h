@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Event.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Event.h"
+#include "engine/object/Ref.h"
 
 class Button;
 class UIItem;

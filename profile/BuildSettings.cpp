@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Debug.h"
-#include "engine/Resources.h"
+#include "engine/object/Debug.h"
+#include "engine/assets/Resources.h"
 
 namespace Orvan {
 

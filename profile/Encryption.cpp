@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/Debug.h"
+#include "engine/object/Debug.h"
 #include "profile/BuildSettings.h"
 
 namespace Orvan {

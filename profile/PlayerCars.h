@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "customization/CarCustomData.h"
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 struct CarData {
     std::string Id;  // catalogue id

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 #include "gameplay/CharacterCustomData.h"
 #include "profile/PlayerCars.h"
 #include "profile/PlayerProgress.h"

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "engine/Debug.h"
-#include "engine/JsonUtility.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/object/Debug.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/assets/PlayerPrefs.h"
 #include "profile/Encryption.h"
 
 using Orvan::CarCustomization::DecalsWrapper;

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Mathf.h"
-#include "engine/Mesh.h"
-#include "engine/Vector2.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Mesh.h"
+#include "engine/math/Vector2.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // a triangle's edges points along its normals), as the render backends expect.
 #include <memory>
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 
 class Mesh;
 

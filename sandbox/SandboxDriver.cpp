@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Mathf.h"
-#include "engine/Transform.h"
+#include "engine/object/GameObject.h"
+#include "engine/math/Mathf.h"
+#include "engine/object/Transform.h"
 #include "nav/NavMeshAgent.h"
 #include "sandbox/SandboxScene.h"
 #include "vehicle/VehiclePhysics.h"

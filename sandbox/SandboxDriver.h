@@ -2,8 +2,8 @@
 // Drives a car round the sandbox's loop the way the game's AI does: a navigation agent on the front
 // axle heads for the next point of the loop, its desired velocity sets the steering, the throttle holds
 // a cruising speed.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class NavMeshAgent;
 class VehiclePhysics;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/object/Transform.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehiclePhysics.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 // A box hanging from the canvas's top-left corner, `at` pixels in from it.
 GameObject* TopLeft(const std::string& name, Transform* parent, const Vector2& at, const Vector2& size) {
-    GameObject* go = GameObject::CreateUI(name, parent);
+    GameObject* go = CreateUIObject(name, parent);
     static_cast<RectTransform*>(go->transform())
         ->SetLayout(Vector2(0, 1), Vector2(0, 1), Vector2(0, 1), Vector2(at.x, -at.y), size);
     return go;
@@ -37,7 +37,7 @@ Text* Label(GameObject* go, int fontSize, FontStyle style, const std::string& te
 }  // namespace
 
 SandboxHud* SandboxHud::Create(VehicleCamera* camera) {
-    GameObject* root = GameObject::CreateUI("HUD");
+    GameObject* root = CreateUIObject("HUD");
     auto* canvas = root->AddComponent<Canvas>();
     canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
     // Laid out in pixels of a 1280 x 720 screen and scaled to the real one.

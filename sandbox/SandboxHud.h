@@ -3,8 +3,8 @@
 // and gear of the car the driving camera follows ("87 km/h  3"), refreshed every frame.
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Text;
 class VehicleCamera;

@@ -6,8 +6,8 @@
 // Scene name "sandbox".
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
 
 class GameObject;
 class VehiclePhysics;

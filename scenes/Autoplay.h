@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 class Autoplay : public MonoBehaviour {
 public:

@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
-#include "engine/Canvas.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Input.h"
-#include "engine/RectTransform.h"
-#include "engine/Ref.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/object/Ref.h"
+#include "engine/assets/Resources.h"
+#include "engine/object/Time.h"
 
 namespace {
 std::string g_folder;
@@ -36,10 +36,10 @@ Routine FullScreenMovie::Play(std::string file, Color background, FullScreenMovi
         Debug::LogError("[FullScreenMovie] No video file " + path);
         co_return;
     }
-    GameObject* cover = GameObject::CreateUI("[FullScreenMovie]");
+    GameObject* cover = CreateUIObject("[FullScreenMovie]");
     auto* canvas = cover->AddComponent<Canvas>();
     canvas->SetSortingOrder(32000);
-    auto* image = GameObject::CreateUI("Video", cover->transform())->AddComponent<Image>();
+    auto* image = CreateUIObject("Video", cover->transform())->AddComponent<Image>();
     static_cast<RectTransform*>(image->transform())
         ->SetLayout(Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(0, 0));
     image->SetColor(background);

@@ -6,8 +6,8 @@
 // cover of the background colour hides the game. A missing file is logged and ends at once.
 #include <string>
 
-#include "engine/Color.h"
-#include "engine/Routine.h"
+#include "engine/math/Color.h"
+#include "engine/object/Routine.h"
 
 enum class FullScreenMovieControlMode { Full = 0, Minimal = 1, CancelOnInput = 2, Hidden = 3 };
 enum class FullScreenMovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 };

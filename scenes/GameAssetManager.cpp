@@ -1,10 +1,10 @@
 #include "scenes/GameAssetManager.h"
 
-#include "engine/AssetBundle.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 GameAssetManager* GameAssetManager::Find() {
     for (GameAssetManager* m : FindObjectsOfType<GameAssetManager>(true))

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Event.h"
-#include "engine/Ref.h"
-#include "engine/Sprite.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Event.h"
+#include "engine/object/Ref.h"
+#include "engine/render/Sprite.h"
 
 class AssetBundle;
 

@@ -1,6 +1,6 @@
 #include "scenes/GarageLoader.h"
 
-#include "engine/SceneManager.h"
+#include "engine/object/SceneManager.h"
 #include "scenes/GarageSet.h"
 
 void GarageLoader::Awake() {

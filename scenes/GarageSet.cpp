@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetBundle.h"
-#include "engine/Color.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/JsonUtility.h"
-#include "engine/Light.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Quaternion.h"
-#include "engine/RenderSettings.h"
-#include "engine/Resources.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/math/Color.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/math/Quaternion.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/assets/Resources.h"
 #include "scenes/GameAssetManager.h"
 
 namespace fs = std::filesystem;

@@ -2,9 +2,9 @@
 // The garage's baked set (scene "Garage_Baked"): room, turntable and lights, built from the set
 // description that arrives in the garage's asset bundle (the bundle lists it among its scenes, e.g.
 // "Scenes/Garage_Baked.json"). The component on the set's root tells the garage where things stand.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Scene.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Scene.h"
 
 class AssetBundle;
 class Transform;

@@ -1,8 +1,8 @@
 #include "scenes/GarageStartup.h"
 
 #include "core/BackManager.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Time.h"
 #include "scenes/GarageSet.h"
 #include "scenes/LoadingScreen.h"
 

@@ -3,8 +3,8 @@
 // back (it is refused from the start of the scene load). The garage's own controllers take these two
 // jobs over when they exist: the main menu controller lifts the curtain, the car selector frees the
 // back key one second after it starts.
-#include "engine/Behaviour.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Routine.h"
 
 class GarageStartup : public MonoBehaviour {
 public:

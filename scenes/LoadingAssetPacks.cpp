@@ -6,11 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/AssetBundle.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/assets/Resources.h"
+#include "engine/render/Sprite.h"
 #include "platform/services/AssetPackDelivery.h"
 #include "scenes/GameAssetManager.h"
 #include "scenes/SceneRun.h"

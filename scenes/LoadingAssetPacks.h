@@ -10,9 +10,9 @@
 #include <deque>
 #include <string>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 
 class AssetBundle;
 class GameAssetManager;

@@ -4,22 +4,22 @@
 #include "data/GameSettings.h"
 #include "data/LanguageSelector.h"
 #include "data/Translator.h"
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasGroup.h"
-#include "engine/CanvasScaler.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Image.h"
-#include "engine/Prefab.h"
-#include "engine/Random.h"
-#include "engine/RectTransform.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
-#include "engine/Time.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/object/Prefab.h"
+#include "engine/math/Random.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/assets/Resources.h"
+#include "engine/ui/Text.h"
+#include "engine/object/Time.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 #include "scenes/GameAssetManager.h"
 #include "scenes/LoadingScreenLayout.h"
 
@@ -222,14 +222,14 @@ namespace {
 RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
 
 GameObject* Stretched(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::CreateUI(name, parent);
+    GameObject* go = CreateUIObject(name, parent);
     RT(go)->SetLayout(Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(0, 0));
     return go;
 }
 
 GameObject* Placed(const std::string& name, Transform* parent, const Vector2& anchor, const Vector2& pos,
                    const Vector2& size) {
-    GameObject* go = GameObject::CreateUI(name, parent);
+    GameObject* go = CreateUIObject(name, parent);
     RT(go)->SetLayout(anchor, anchor, Vector2(0.5f, 0.5f), pos, size);
     return go;
 }

@@ -12,8 +12,8 @@
 
 #include "core/Singleton.h"
 #include "core/VoidCallback.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 
 class Button;
 class CanvasGroup;

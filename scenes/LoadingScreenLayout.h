@@ -1,9 +1,9 @@
 #pragma once
 // The numbers of the loading curtain prefab (data asset "UI/LoadingScreen-Layout"): sizes, colours,
 // fonts and timing. A missing asset gives these defaults.
-#include "engine/Color.h"
-#include "engine/ScriptableObject.h"
-#include "engine/Vector2.h"
+#include "engine/math/Color.h"
+#include "engine/object/ScriptableObject.h"
+#include "engine/math/Vector2.h"
 
 class LoadingScreenLayout : public ScriptableObject {
 public:

@@ -1,6 +1,6 @@
 #include "scenes/SceneRun.h"
 
-#include "engine/Engine.h"
+#include "engine/object/Engine.h"
 
 void OnRunEnd(bool& armed, std::function<void()> reset) {
     if (armed || !Engine::IsInitialized()) return;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "data/GameSettings.h"
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 #include "profile/PlayerDataManager.h"
 
 class Button;

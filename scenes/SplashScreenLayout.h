@@ -1,9 +1,9 @@
 #pragma once
 // The numbers of the boot screen prefab (data asset "UI/SplashScreen-Layout"): the backdrop, the title
 // and the first-run language group. A missing asset gives these defaults.
-#include "engine/Color.h"
-#include "engine/ScriptableObject.h"
-#include "engine/Vector2.h"
+#include "engine/math/Color.h"
+#include "engine/object/ScriptableObject.h"
+#include "engine/math/Vector2.h"
 
 class SplashScreenLayout : public ScriptableObject {
 public:

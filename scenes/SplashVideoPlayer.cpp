@@ -1,7 +1,7 @@
 #include "scenes/SplashVideoPlayer.h"
 
-#include "engine/PlayerPrefs.h"
-#include "engine/SceneManager.h"
+#include "engine/assets/PlayerPrefs.h"
+#include "engine/object/SceneManager.h"
 #include "scenes/SceneRun.h"
 
 namespace Orvan {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/VoidCallback.h"
-#include "engine/Behaviour.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Routine.h"
 #include "scenes/FullScreenMovie.h"
 
 namespace Orvan {

@@ -1,8 +1,8 @@
 #include "services/AnalyticsEventTrigger.h"
 
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/TouchButton.h"
+#include "engine/ui/Button.h"
+#include "engine/object/GameObject.h"
+#include "engine/input/TouchButton.h"
 #include "physics/Collider.h"
 #include "services/AnalyticsMan.h"
 

@@ -4,7 +4,7 @@
 // tagged "Player" or "Car" enters its trigger volume.
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 enum class AnalyticsType {
     LogEvent = 0,            // the event name alone

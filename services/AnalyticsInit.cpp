@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/MainThreadDispatcher.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/MainThreadDispatcher.h"
 #include "platform/services/AnalyticsSdk.h"
 #include "services/ServicesBuildSettings.h"
 

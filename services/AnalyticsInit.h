@@ -6,7 +6,7 @@
 // event. They last for the whole run (engine shutdown clears them) and outlive scene changes.
 #include <atomic>
 
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 class AnalyticsInit : public MonoBehaviour {
 public:

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Debug.h"
+#include "engine/object/Debug.h"
 #include "platform/services/PushSdk.h"
 #include "services/ServicesBuildSettings.h"
 

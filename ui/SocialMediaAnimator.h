@@ -3,11 +3,11 @@
 // itself startHideDelay seconds after start; TriggerSocialMenu then opens and folds it.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ease.h"
-#include "engine/Ref.h"
-#include "engine/Tween.h"
-#include "engine/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/tween/Ease.h"
+#include "engine/object/Ref.h"
+#include "engine/tween/Tween.h"
+#include "engine/math/Vector3.h"
 
 class RectTransform;
 class Transform;

@@ -1,6 +1,6 @@
 #pragma once
 // Moves a rect's anchored position to (showVector.x, showVector.y) on show and to the hide vector on hide.
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "ui/UITweenAnimBase.h"
 
 class RectTransform;

@@ -1,6 +1,6 @@
 #pragma once
 // Moves a rect's anchored y to showFloat on show and to HideFloat on hide.
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "ui/UITweenAnimBase.h"
 
 class RectTransform;

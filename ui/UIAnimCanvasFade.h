@@ -1,6 +1,6 @@
 #pragma once
 // Fades a canvas group's alpha to showFloat on show and to HideFloat on hide.
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "ui/UITweenAnimBase.h"
 
 class CanvasGroup;

@@ -3,14 +3,14 @@
 // for it never hangs.
 #include <cmath>
 
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/Graphic.h"
-#include "engine/Image.h"
-#include "engine/RawImage.h"
-#include "engine/RectTransform.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 #include "ui/UIAnimAnchor.h"
 #include "ui/UIAnimAnchorSeperated.h"
 #include "ui/UIAnimAnchorY.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Moves a transform's local position to showVector on show and to HideVector on hide.
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "ui/UITweenAnimBase.h"
 
 class Transform;

@@ -1,10 +1,10 @@
 #pragma once
 // Turns a transform by showVector (Euler degrees) in showDuration, looping, for spinners and glows. A
 // finished show leaves the element hidden, so the next play shows (spins) again.
-#include "engine/AnimationCurve.h"
-#include "engine/Quaternion.h"
-#include "engine/Ref.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Quaternion.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/TweenShortcuts.h"
 #include "ui/UITweenAnimBase.h"
 
 class Transform;

@@ -1,7 +1,7 @@
 #pragma once
 // Scales its own transform to showVector on show and to HideVector on hide. The curves, when they have
 // keys, replace the eases. The particle effect starts particlesDelay seconds after a show begins.
-#include "engine/Event.h"
+#include "engine/object/Event.h"
 #include "ui/UITweenAnimBase.h"
 
 namespace UIAnimation {

@@ -1,9 +1,9 @@
 #pragma once
 // Shakes a transform's local position (fading out, no snapping). A finished show leaves the element
 // hidden, so the next play shakes again.
-#include "engine/AnimationCurve.h"
-#include "engine/Ref.h"
-#include "engine/Vector3.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/object/Ref.h"
+#include "engine/math/Vector3.h"
 #include "ui/UITweenAnimBase.h"
 
 class Transform;

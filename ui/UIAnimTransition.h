@@ -2,7 +2,7 @@
 // Plays a transition effect's factor on a raw image: to showFloat on show, to HideFloat on hide (the hide
 // runs with the show's duration, ease and delay). With canFade the image's alpha follows, with the show
 // values on show and the hide values on hide. The image takes touches only while shown.
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "ui/UITweenAnimBase.h"
 
 class RawImage;

@@ -1,6 +1,6 @@
 #pragma once
 // Put next to a UIAnimator: the panel animates in whenever its root is activated.
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 namespace UIAnimation {
 

@@ -6,10 +6,10 @@
 // Every element toggles on each play, so a panel alternates StartAnimation and HideAnimation.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Event.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Event.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 
 class Button;
 class CanvasGroup;

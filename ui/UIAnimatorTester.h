@@ -1,7 +1,7 @@
 #pragma once
 // Hooks for interface buttons that play or hide an animator.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 namespace UIAnimation {
 

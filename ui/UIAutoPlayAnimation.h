@@ -3,9 +3,9 @@
 // delayTime seconds while isLoop is on.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 
 namespace UIAnimation {
 

@@ -1,7 +1,7 @@
 #include "ui/UIElementAnimation.h"
 
-#include "engine/Random.h"
-#include "engine/TweenManager.h"
+#include "engine/math/Random.h"
+#include "engine/tween/TweenManager.h"
 #include "ui/UIParticle.h"
 #include "ui/UITweenAnimBase.h"
 

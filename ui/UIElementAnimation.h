@@ -3,8 +3,8 @@
 // toggles it: a hidden element shows, a shown one hides; the run reports Finished when its tween ends.
 #include <functional>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class UIParticle;
 

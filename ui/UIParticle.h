@@ -1,7 +1,7 @@
 #pragma once
 // A particle effect drawn over the UI. Headless builds keep only its play state: Play starts a burst
 // that ends by itself after `duration` seconds (scaled time), or runs until Stop when it loops.
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 class UIParticle : public Behaviour {
 public:

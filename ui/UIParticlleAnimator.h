@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class UIParticle;
 

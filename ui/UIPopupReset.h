@@ -1,6 +1,6 @@
 #pragma once
 // Puts a popup back to its closed look (scale 0) before it animates in again.
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 namespace UIAnimation {
 

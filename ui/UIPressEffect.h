@@ -1,9 +1,9 @@
 #pragma once
 // Squeezes a button while a finger is down on it: scale to originalScale x pressScale in 0.05 s, back
 // in 0.05 s when it lifts.
-#include "engine/Behaviour.h"
-#include "engine/EventHandlers.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/object/Ref.h"
 
 class Button;
 

@@ -1,11 +1,11 @@
 // Press feedback: scale, tint and turn. Each keeps two tween ids, one per direction, and kills the
 // other direction's tween before starting its own.
-#include "engine/Button.h"
-#include "engine/Image.h"
-#include "engine/Random.h"
-#include "engine/Transform.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/math/Random.h"
+#include "engine/object/Transform.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 #include "ui/UIImagePressEffect.h"
 #include "ui/UIPressEffect.h"
 #include "ui/UIRotationPress.h"

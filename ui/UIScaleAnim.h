@@ -2,10 +2,10 @@
 // Pop-in / pop-out of a canvas group: hidden (alpha 0, scale 0) from creation; In() fades to 1 in 0.15 s
 // while scaling to 1 in 0.35 s along InCurve; Out() scales to 0 in 0.25 s along OutCurve while fading
 // to 0 in 0.2 s.
-#include "engine/AnimationCurve.h"
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Tween.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/tween/Tween.h"
 
 class CanvasGroup;
 

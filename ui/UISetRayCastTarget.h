@@ -1,6 +1,6 @@
 #pragma once
 // Makes a graphic take touches when shown and ignore them when hidden; no tween, done at once.
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 #include "ui/UIElementAnimation.h"
 
 class Graphic;

@@ -1,8 +1,8 @@
 #pragma once
 // A band of light sweeping across a graphic. The sweep's location is the effect factor (0..1); Play
 // runs it from 0 to 1 every `duration` seconds (with `interval` seconds between sweeps) until Stop.
-#include "engine/Behaviour.h"
-#include "engine/Tween.h"
+#include "engine/object/Behaviour.h"
+#include "engine/tween/Tween.h"
 
 class UIShiny : public Behaviour {
 public:

@@ -3,9 +3,9 @@
 // root active only while shown. The button is unusable while the elements run.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
 
 class Button;
 class GameObject;

@@ -1,8 +1,8 @@
 #pragma once
 // A dissolve / wipe effect on a graphic. Only its effect factor is kept (0 = gone, 1 = fully shown);
 // the renderer reads it.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Graphic;
 

@@ -1,12 +1,12 @@
 // Particle names, the pop-in scale animation and the social-links menu.
 #include <algorithm>
 
-#include "engine/CanvasGroup.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/RectTransform.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/object/Debug.h"
+#include "engine/math/Random.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 #include "ui/SocialMediaAnimator.h"
 #include "ui/UIParticle.h"
 #include "ui/UIParticlleAnimator.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioClip.h"
-#include "engine/AudioListener.h"
-#include "engine/AudioSource.h"
-#include "engine/Camera.h"
-#include "engine/Transform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/object/Transform.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // the max distance) and pans by its side of the listener.
 #include <vector>
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 
 class AudioClip;
 

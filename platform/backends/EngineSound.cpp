@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/GameObject.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/object/GameObject.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 // Depends on the engine only, so a vehicle can carry it wherever the audio comes out.
 #include <memory>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class AudioClip;
 class AudioSource;

@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/RenderBackend.h"
+#include "engine/render/RenderBackend.h"
 
 struct RenderFrameStats {
     // The last Render, up to handing the picture over: CPU time of this thread (our code and the driver's

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/Debug.h"
-#include "engine/Text.h"
+#include "engine/object/Debug.h"
+#include "engine/ui/Text.h"
 
 // The only place the TrueType code is compiled; static keeps its symbols private to this file.
 #define STBTT_STATIC

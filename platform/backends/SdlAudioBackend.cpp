@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "backends/AudioMixdown.h"
-#include "engine/Debug.h"
+#include "engine/object/Debug.h"
 
 SdlAudioBackend::SdlAudioBackend() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

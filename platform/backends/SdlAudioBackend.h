@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/AudioBackend.h"
+#include "engine/audio/AudioBackend.h"
 
 class SdlAudioBackend : public AudioBackend {
 public:

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/EventSystem.h"
-#include "engine/Screen.h"
-#include "engine/TouchControl.h"
-#include "engine/TouchControls.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/object/Screen.h"
+#include "engine/input/TouchControl.h"
+#include "engine/input/TouchControls.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputBackend.h"
-#include "engine/InputState.h"
-#include "engine/KeyCode.h"
-#include "engine/Vector2.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/InputState.h"
+#include "engine/input/KeyCode.h"
+#include "engine/math/Vector2.h"
 
 union SDL_Event;
 

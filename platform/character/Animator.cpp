@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/Debug.h"
-#include "engine/Time.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Time.h"
 
 int Animator::StringToHash(const std::string& name) {
     // FNV-1a: stable across runs and platforms.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "character/AnimatorController.h"
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 struct AnimatorStateInfo {
     std::string name;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
 
 enum class AnimatorControllerParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
 

@@ -4,7 +4,7 @@
 // (ThirdPersonCamera with a Camera) as a separate root object.
 #include <string>
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 
 class GameObject;
 class ThirdPersonCamera;

@@ -1,10 +1,10 @@
 #pragma once
 // The character's camera: orbits its target at a distance, turned by look input, pulled in when a wall
 // stands between the target and the camera. The actual Camera sits on this object or a child.
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 class Camera;
 class Transform;

@@ -5,10 +5,10 @@
 // "Jump" and "Roll"). Movement is relative to the camera's heading when a camera is set.
 #include <functional>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 class Animator;
 class AnimatorController;

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Mesh.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Mesh.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/MeshCollider.h"

@@ -3,7 +3,7 @@
 // time, built from a scene's static, solid colliders or from triangles; Engine::Shutdown drops it.
 #include <vector>
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "nav/NavMeshPath.h"
 
 struct NavMeshBuildSettings {

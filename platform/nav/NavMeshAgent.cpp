@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Mathf.h"
-#include "engine/Quaternion.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/object/Time.h"
+#include "engine/object/Transform.h"
 #include "nav/NavMesh.h"
 
 namespace {

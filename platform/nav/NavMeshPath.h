@@ -2,7 +2,7 @@
 // A path over the navigation mesh: the corners to walk through, start to end.
 #include <vector>
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 
 enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
 

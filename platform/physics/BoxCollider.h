@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "physics/Collider.h"
 
 // A box of `size` around `center`, both in the object's local space (scaled by the transform).

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "physics/Collider.h"
 
 // A capsule along one local axis (direction 0 = x, 1 = y, 2 = z); height includes both caps.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Mesh.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Mesh.h"
 #include "internal/PhysicsWorld.h"
 #include "internal/ShapeQueries.h"
 #include "physics/BoxCollider.h"

@@ -2,7 +2,7 @@
 // A contact that began this physics step, as seen from one of the two objects.
 #include <vector>
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 
 class Collider;
 class GameObject;

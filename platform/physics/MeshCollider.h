@@ -3,7 +3,7 @@
 // a convex one (and any mesh under a non-kinematic rigidbody) uses the hull of the vertices.
 #include <vector>
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "physics/Collider.h"
 
 class Mesh;

@@ -3,9 +3,9 @@
 #include <array>
 #include <memory>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/Time.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/Time.h"
 #include "internal/PhysicsWorld.h"
 #include "physics/LayerMask.h"
 

@@ -14,9 +14,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Mathf.h"
-#include "engine/Ray.h"
-#include "engine/Vector3.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Ray.h"
+#include "engine/math/Vector3.h"
 #include "physics/RaycastHit.h"
 
 class Collider;

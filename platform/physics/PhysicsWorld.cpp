@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/Collision.h"

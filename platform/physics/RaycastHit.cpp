@@ -1,6 +1,6 @@
 #include "physics/RaycastHit.h"
 
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a ray or sphere query hit.
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 
 class Collider;
 class GameObject;

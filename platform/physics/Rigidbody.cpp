@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/object/Transform.h"
 #include "internal/PhysicsWorld.h"
 #include "physics/MeshCollider.h"
 

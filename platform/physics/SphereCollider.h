@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "physics/Collider.h"
 
 // A sphere; the radius scales with the largest axis of the transform's scale.

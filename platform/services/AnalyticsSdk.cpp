@@ -11,10 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/Time.h"
+#include "engine/object/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/Time.h"
 
 namespace {
 

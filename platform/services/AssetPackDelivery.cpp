@@ -6,12 +6,12 @@
 #include <map>
 #include <set>
 
-#include "engine/AssetBundle.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/JsonUtility.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/assets/Resources.h"
+#include "engine/object/Time.h"
 
 namespace fs = std::filesystem;
 

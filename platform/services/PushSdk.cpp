@@ -10,10 +10,10 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/MainThreadDispatcher.h"
+#include "engine/object/Application.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/MainThreadDispatcher.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // TireRadius is what the car's physics wheel uses as its radius.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/math/Vector3.h"
 
 class GameObject;
 class Material;

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 class Mesh;
 

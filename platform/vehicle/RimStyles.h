@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
 
 struct RimStyle {
     std::string Name = "Rim-01";

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/Mathf.h"
-#include "engine/Quaternion.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/object/Time.h"
+#include "engine/object/Transform.h"
 
 // Clockwise from straight up, degrees (screen y grows upwards).
 float SteeringWheel::Bearing(const Vector2& v) { return std::atan2(v.x, v.y) * Mathf::Rad2Deg; }

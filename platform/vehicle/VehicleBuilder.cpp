@@ -1,9 +1,9 @@
 #include "vehicle/VehicleBuilder.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Prefab.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/assets/Resources.h"
+#include "engine/object/Prefab.h"
 #include "physics/BoxCollider.h"
 #include "physics/LayerMask.h"
 #include "physics/Rigidbody.h"

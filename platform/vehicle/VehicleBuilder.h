@@ -3,8 +3,8 @@
 // body and cabin boxes, one VehicleWheel per template wheel under "Wheels", and a VehiclePhysics.
 #include <string>
 
-#include "engine/Quaternion.h"
-#include "engine/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 class GameObject;
 class Transform;

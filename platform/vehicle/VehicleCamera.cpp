@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
+#include "engine/object/Transform.h"
 
 void VehicleCamera::SetCameraMode(int mode) { mode_ = ((mode % kModeCount) + kModeCount) % kModeCount; }
 

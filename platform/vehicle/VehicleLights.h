@@ -1,7 +1,7 @@
 #pragma once
 // The lights of a car, as the vehicle model sees them. The game's light controller derives from this, so
 // that VehiclePhysics can toggle lights without knowing the game's classes.
-#include "engine/Behaviour.h"
+#include "engine/object/Behaviour.h"
 
 class VehicleLights : public Behaviour {
 public:

@@ -3,7 +3,7 @@
 // Units: newton metres, revolutions per minute, km/h for speeds, degrees for angles, seconds for times.
 #include <vector>
 
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 
 enum class DriveType { RearWheels = 0, FrontWheels = 1, AllWheels = 2 };
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioSource.h"
-#include "engine/GameObject.h"
-#include "engine/Mathf.h"
-#include "engine/Quaternion.h"
-#include "engine/Transform.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/object/GameObject.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/object/Transform.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
 #include "vehicle/VehicleLights.h"

@@ -12,9 +12,9 @@
 // (Physics::AddPreStepCallback), so FixedUpdate inputs take effect in the same step.
 #include <vector>
 
-#include "engine/Behaviour.h"
-#include "engine/Ref.h"
-#include "engine/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/math/Vector3.h"
 #include "vehicle/VehicleParams.h"
 
 class AudioSource;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonUtility.h"
-#include "engine/ScriptableObject.h"
-#include "engine/Vector3.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/ScriptableObject.h"
+#include "engine/math/Vector3.h"
 #include "vehicle/VehicleParams.h"
 
 struct WheelTemplate {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Quaternion.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/math/Quaternion.h"
+#include "engine/object/Time.h"
+#include "engine/object/Transform.h"
 
 void VehicleWheel::SetRadius(float r) { radius_ = std::max(0.01f, r); }
 void VehicleWheel::SetSuspensionDistance(float d) { suspensionDistance_ = std::max(0.0f, d); }

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <map>
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Material.h"
-#include "engine/Mathf.h"
-#include "engine/Mesh.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Prefab.h"
-#include "engine/Resources.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/object/Prefab.h"
+#include "engine/assets/Resources.h"
 #include "vehicle/MeshData.h"
 #include "vehicle/RimStyles.h"
 

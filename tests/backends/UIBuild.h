@@ -2,16 +2,16 @@
 // Small UI builders for the window tests: rects placed in screen pixels from the bottom-left corner.
 #include <string>
 
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
+#include "engine/ui/Canvas.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace testwin {
 
 inline Canvas* MakeCanvas(const std::string& name, int order = 0) {
-    GameObject* go = GameObject::CreateUI(name);
+    GameObject* go = CreateUIObject(name);
     Canvas* c = go->AddComponent<Canvas>();
     c->SetSortingOrder(order);
     return c;
@@ -24,7 +24,7 @@ inline RectTransform* Place(GameObject* go, float x, float y, float w, float h) 
 }
 
 inline Image* MakeImage(Transform* parent, const std::string& name, float x, float y, float w, float h, const Color& c) {
-    GameObject* go = GameObject::CreateUI(name, parent);
+    GameObject* go = CreateUIObject(name, parent);
     Place(go, x, y, w, h);
     Image* img = go->AddComponent<Image>();
     img->SetColor(c);
@@ -33,7 +33,7 @@ inline Image* MakeImage(Transform* parent, const std::string& name, float x, flo
 
 inline Text* MakeLabel(Transform* parent, const std::string& name, float x, float y, float w, float h,
                        const std::string& text, int size, const Color& c) {
-    GameObject* go = GameObject::CreateUI(name, parent);
+    GameObject* go = CreateUIObject(name, parent);
     Place(go, x, y, w, h);
     Text* t = go->AddComponent<Text>();
     t->SetText(text);

@@ -7,11 +7,11 @@
 #include "backends/AudioMixdown.h"
 #include "backends/EngineSound.h"
 #include "backends/SdlAudioBackend.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioMixer.h"
-#include "engine/AudioSource.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "support/EngineFixture.h"
 
 namespace {

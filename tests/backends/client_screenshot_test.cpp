@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/Resources.h"
-#include "engine/Texture2D.h"
+#include "engine/assets/Resources.h"
+#include "engine/render/Texture2D.h"
 #include "support/EngineFixture.h"
 
 namespace {

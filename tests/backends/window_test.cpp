@@ -6,13 +6,13 @@
 
 #include "UIBuild.h"
 #include "WindowFixture.h"
-#include "engine/CanvasGroup.h"
-#include "engine/QualitySettings.h"
-#include "engine/RectMask2D.h"
-#include "engine/RenderSettings.h"
-#include "engine/RenderTexture.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 using namespace testwin;
 
@@ -264,12 +264,12 @@ TEST_F(WindowTest, UIFillGroupAlphaMaskSpriteAndCanvasOrder) {
     radial->SetFillMethod(Image::FillMethod::Radial360);
     radial->SetFillAmount(0.25f);
 
-    GameObject* group = GameObject::CreateUI("Group", low->transform());
+    GameObject* group = CreateUIObject("Group", low->transform());
     Place(group, 0, 0, 640, 360);
     group->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
     MakeImage(group->transform(), "Half", 20, 100, 60, 60, Color::white);
 
-    GameObject* view = GameObject::CreateUI("Viewport", low->transform());
+    GameObject* view = CreateUIObject("Viewport", low->transform());
     Place(view, 500, 20, 100, 100);
     view->AddComponent<RectMask2D>();
     MakeImage(view->transform(), "Content", 0, 0, 300, 100, Color(0, 0, 1, 1));

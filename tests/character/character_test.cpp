@@ -7,7 +7,7 @@
 #include "character/CharacterBuilder.h"
 #include "character/ThirdPersonCamera.h"
 #include "character/ThirdPersonCharacter.h"
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "physics/BoxCollider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"

@@ -7,9 +7,9 @@
 #include "core/ObjectPooler.h"
 #include "core/Singleton.h"
 #include "core/SliderLimit.h"
-#include "engine/Prefab.h"
-#include "engine/ScriptedInput.h"
-#include "engine/SceneManager.h"
+#include "engine/object/Prefab.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/object/SceneManager.h"
 #include "support/EngineFixture.h"
 
 using namespace Orvan;

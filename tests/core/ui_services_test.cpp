@@ -5,14 +5,14 @@
 #include "core/BackManager.h"
 #include "core/BlackFade.h"
 #include "core/Extensions.h"
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/SceneManager.h"
-#include "engine/ScrollRect.h"
-#include "engine/Slider.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UI.h"
 #include "support/EngineFixture.h"
 
 using namespace Orvan;
@@ -110,9 +110,9 @@ TEST_F(FadeTest, BackButtonPerformsBackAndComplainsWithoutAButton) {
     EXPECT_TRUE(Logged("[BackButton]: No button attached to this game object."));
     int closed = 0;
     BackManager::RegisterBack([&] { ++closed; });
-    auto* canvasGo = GameObject::CreateUI("Canvas");
+    auto* canvasGo = CreateUIObject("Canvas");
     canvasGo->AddComponent<Canvas>();
-    auto* btnGo = GameObject::CreateUI("Back", canvasGo->transform());
+    auto* btnGo = CreateUIObject("Back", canvasGo->transform());
     btnGo->AddComponent<Image>();
     btnGo->AddComponent<Button>();
     btnGo->AddComponent<BackButton>();
@@ -122,9 +122,9 @@ TEST_F(FadeTest, BackButtonPerformsBackAndComplainsWithoutAButton) {
 }
 
 TEST_F(FadeTest, SliderLimitsAndScrollTo) {
-    auto* canvasGo = GameObject::CreateUI("Canvas");
+    auto* canvasGo = CreateUIObject("Canvas");
     canvasGo->AddComponent<Canvas>();
-    auto* slider = GameObject::CreateUI("S", canvasGo->transform())->AddComponent<Slider>();
+    auto* slider = CreateUIObject("S", canvasGo->transform())->AddComponent<Slider>();
     slider->SetValue(0.5f);
     Extensions::SetLimits(slider, SliderLimit(true, 2, 10));
     EXPECT_TRUE(slider->wholeNumbers());
@@ -132,11 +132,11 @@ TEST_F(FadeTest, SliderLimitsAndScrollTo) {
     EXPECT_EQ(slider->maxValue(), 10.0f);
     EXPECT_EQ(slider->value(), 2.0f);
 
-    auto* scrollGo = GameObject::CreateUI("Scroll", canvasGo->transform());
+    auto* scrollGo = CreateUIObject("Scroll", canvasGo->transform());
     auto* scroll = scrollGo->AddComponent<ScrollRect>();
-    auto* content = static_cast<RectTransform*>(GameObject::CreateUI("Content", scrollGo->transform())->transform());
+    auto* content = static_cast<RectTransform*>(CreateUIObject("Content", scrollGo->transform())->transform());
     scroll->SetContent(content);
-    auto* item = static_cast<RectTransform*>(GameObject::CreateUI("Item", content)->transform());
+    auto* item = static_cast<RectTransform*>(CreateUIObject("Item", content)->transform());
     item->SetAnchoredPosition(Vector2(300, 0));
     content->SetAnchoredPosition(Vector2(0, 7));
     Extensions::ScrollTo(scroll, item, Vector2(20, 99));

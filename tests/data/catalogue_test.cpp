@@ -15,8 +15,8 @@
 #include "data/QualitySettingsBrimor.h"
 #include "data/Translator.h"
 #include "data_fixture.h"
-#include "engine/Engine.h"
-#include "engine/Resources.h"
+#include "engine/object/Engine.h"
+#include "engine/assets/Resources.h"
 
 namespace {
 

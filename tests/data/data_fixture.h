@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/SettingsPanel.h"
-#include "engine/Application.h"
+#include "engine/object/Application.h"
 #include "support/EngineFixture.h"
 
 class DataTest : public EngineFixture {

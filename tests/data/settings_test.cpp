@@ -16,17 +16,17 @@
 #include "data/SettingsPanel.h"
 #include "data/Translator.h"
 #include "data_fixture.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioMixer.h"
-#include "engine/Engine.h"
-#include "engine/Image.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/QualitySettings.h"
-#include "engine/SceneManager.h"
-#include "engine/Screen.h"
-#include "engine/Text.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/object/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/assets/PlayerPrefs.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/object/Time.h"
+#include "engine/ui/UI.h"
 
 using namespace Brimors;
 
@@ -255,7 +255,7 @@ protected:
     }
 
     static GameObject* ButtonObject(const std::string& name, Transform* parent) {
-        GameObject* go = GameObject::CreateUI(name, parent);
+        GameObject* go = CreateUIObject(name, parent);
         go->AddComponent<Image>();
         go->AddComponent<Button>();
         return go;
@@ -265,11 +265,11 @@ protected:
         r.mixer = AudioMixer::Create("DataMixer");
         r.mixer->ExposeParameter("effectsVol", 0.0f, r.mixer->AddGroup("SoundEffects"));
         r.mixer->ExposeParameter("musicVol", 0.0f, r.mixer->AddGroup("Music"));
-        GameObject* root = GameObject::CreateUI("Settings");
-        r.sound = GameObject::CreateUI("Sound", root->transform())->AddComponent<Slider>();
-        r.music = GameObject::CreateUI("Music", root->transform())->AddComponent<Slider>();
-        r.quality = GameObject::CreateUI("Quality", root->transform())->AddComponent<Dropdown>();
-        r.shadowsRow = GameObject::CreateUI("ShadowsRow", root->transform());
+        GameObject* root = CreateUIObject("Settings");
+        r.sound = CreateUIObject("Sound", root->transform())->AddComponent<Slider>();
+        r.music = CreateUIObject("Music", root->transform())->AddComponent<Slider>();
+        r.quality = CreateUIObject("Quality", root->transform())->AddComponent<Dropdown>();
+        r.shadowsRow = CreateUIObject("ShadowsRow", root->transform());
         r.banner = GameObject::Create("Banner");
         r.exit = ButtonObject("Exit", root->transform());
         r.resume = ButtonObject("Resume", root->transform());
@@ -529,8 +529,8 @@ TEST_F(SettingsTest, ResolutionProbeStepsTheFactorAndWrapsBelow035) {
     GameObject* go = GameObject::Create("Probe");
     go->SetActive(false);
     auto* probe = go->AddComponent<ResolutionController>();
-    probe->txtResolution = GameObject::CreateUI("Res")->AddComponent<Text>();
-    probe->txtQuality = GameObject::CreateUI("Q")->AddComponent<Text>();
+    probe->txtResolution = CreateUIObject("Res")->AddComponent<Text>();
+    probe->txtQuality = CreateUIObject("Q")->AddComponent<Text>();
     go->SetActive(true);
     QualitySettings::SetQualityLevel(2);
     StepSeconds(1.4f);

@@ -11,9 +11,9 @@
 #include "data/LanguageSelector.h"
 #include "data/Translator.h"
 #include "data_fixture.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
+#include "engine/object/GameObject.h"
+#include "engine/assets/Resources.h"
+#include "engine/ui/Text.h"
 #include "text/ArabicShaper.h"
 
 using Brimors::GameSettings;
@@ -45,7 +45,7 @@ protected:
     }
     // A label with a selector made the way a scene makes it: fields set before it wakes.
     static LanguageSelector* MakeLabel(const std::string& key, const std::function<void(LanguageSelector&)>& setup = {}) {
-        GameObject* go = GameObject::CreateUI("Label");
+        GameObject* go = CreateUIObject("Label");
         go->SetActive(false);
         go->AddComponent<Text>()->SetText("before");
         auto* selector = go->AddComponent<LanguageSelector>();

@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Screen.h"
-#include "engine/ScriptedInput.h"
-#include "engine/TouchButton.h"
-#include "engine/TouchControls.h"
-#include "engine/TouchJoystick.h"
-#include "engine/TouchPad.h"
+#include "engine/object/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/object/Screen.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/TouchButton.h"
+#include "engine/input/TouchControls.h"
+#include "engine/input/TouchJoystick.h"
+#include "engine/input/TouchPad.h"
+#include "engine/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -227,7 +228,7 @@ class TouchControlsTest : public InputTest {
 protected:
     template <class T>
     T* Make(const std::string& name, const Rect& rect) {
-        auto* c = GameObject::CreateUI(name)->AddComponent<T>();
+        auto* c = CreateUIObject(name)->AddComponent<T>();
         c->SetScreenRect(rect);
         return c;
     }
@@ -364,8 +365,8 @@ TEST_F(TouchControlsTest, TouchPadReportsEachFramesDragThenRelease) {
 }
 
 TEST_F(TouchControlsTest, ControlsFollowTheUiRectProviderAndTheTopmostControlWins) {
-    auto* under = GameObject::CreateUI("Under")->AddComponent<TouchButton>();
-    auto* over = GameObject::CreateUI("Over")->AddComponent<TouchButton>();
+    auto* under = CreateUIObject("Under")->AddComponent<TouchButton>();
+    auto* over = CreateUIObject("Over")->AddComponent<TouchButton>();
     TouchControls::SetScreenRectProvider([&](const Component* c, Rect& out) {
         if (c != under && c != over) return false;
         out = Rect(0, 0, 100, 100);

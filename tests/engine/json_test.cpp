@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/JsonUtility.h"
-#include "engine/Quaternion.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
-#include "engine/Vector4.h"
+#include "engine/math/Color.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 namespace {
 

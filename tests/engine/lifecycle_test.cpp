@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Prefab.h"
-#include "engine/Ref.h"
-#include "engine/Time.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Time.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 // Readable failure output for the engine's value types.
 static void PrintTo(const Vector2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }

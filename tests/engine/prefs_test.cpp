@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/object/Debug.h"
+#include "engine/assets/PlayerPrefs.h"
 
 namespace fs = std::filesystem;
 

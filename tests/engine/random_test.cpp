@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "engine/Random.h"
+#include "engine/math/Random.h"
 
 namespace {
 

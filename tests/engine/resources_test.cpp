@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetBundle.h"
-#include "engine/Debug.h"
-#include "engine/Prefab.h"
-#include "engine/Ref.h"
-#include "engine/Resources.h"
-#include "engine/ScriptableObject.h"
-#include "engine/TextAsset.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Prefab.h"
+#include "engine/object/Ref.h"
+#include "engine/assets/Resources.h"
+#include "engine/object/ScriptableObject.h"
+#include "engine/assets/TextAsset.h"
 
 namespace fs = std::filesystem;
 

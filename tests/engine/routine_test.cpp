@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Ref.h"
-#include "engine/Routine.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Routine.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/Time.h"
 #include "support/EngineFixture.h"
 
 namespace {

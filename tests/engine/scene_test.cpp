@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Ref.h"
-#include "engine/SceneManager.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+#include "engine/object/SceneManager.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/AnimationCurve.h"
-#include "engine/CanvasGroup.h"
-#include "engine/Ease.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Random.h"
-#include "engine/RectTransform.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/tween/Ease.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/math/Random.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/object/Time.h"
+#include "engine/object/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/TweenShortcuts.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -661,7 +661,7 @@ TEST_F(TweenTest, ShakeStaysWithinStrengthIsRepeatableAndReturns) {
 // ---- widget shortcuts ---------------------------------------------------------------------------------
 
 TEST_F(TweenTest, WidgetShortcutsReachTheirEndsExactly) {
-    GameObject* go = GameObject::CreateUI("Banner");
+    GameObject* go = CreateUIObject("Banner");
     auto* rt = dynamic_cast<RectTransform*>(go->transform());
     ASSERT_NE(rt, nullptr);
     rt->SetAnchoredPosition(Vector2(10, 20));

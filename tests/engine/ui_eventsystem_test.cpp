@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/CanvasGroup.h"
-#include "engine/RectMask2D.h"
-#include "engine/ScriptedInput.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/UI.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/Text.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/object/Screen.h"
+#include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
 
 class UiTest : public EngineFixture {
@@ -31,7 +31,7 @@ protected:
     static RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
 
     static GameObject* MakeCanvas(const std::string& name = "Canvas", int order = 0) {
-        GameObject* go = GameObject::CreateUI(name);
+        GameObject* go = CreateUIObject(name);
         go->AddComponent<Canvas>()->SetSortingOrder(order);
         go->AddComponent<GraphicRaycaster>();
         return go;
@@ -39,7 +39,7 @@ protected:
 
     // A rect under `parent` with centre anchors: position of its centre relative to the parent's centre.
     static GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 pos = {}, Vector2 size = {100, 100}) {
-        GameObject* go = GameObject::CreateUI(name, parent->transform());
+        GameObject* go = CreateUIObject(name, parent->transform());
         RT(go)->SetAnchoredPosition(pos);
         RT(go)->SetSizeDelta(size);
         return go;

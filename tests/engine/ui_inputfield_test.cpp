@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputField.h"
-#include "engine/ScriptedInput.h"
-#include "engine/UI.h"
+#include "engine/ui/InputField.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/UI.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -18,8 +18,8 @@ protected:
         UiTest::SetUp();
         canvas = MakeCanvas();
         field = MakeWidget<InputField>("Name", canvas, {0, 100}, {300, 40});
-        label = GameObject::CreateUI("Text", field->transform())->AddComponent<Text>();
-        placeholder = GameObject::CreateUI("Placeholder", field->transform())->AddComponent<Text>();
+        label = CreateUIObject("Text", field->transform())->AddComponent<Text>();
+        placeholder = CreateUIObject("Placeholder", field->transform())->AddComponent<Text>();
         field->SetTextComponent(label);
         field->SetPlaceholder(placeholder);
         field->onValueChanged().AddListener([this](std::string t) { events.push_back("changed:" + t); });

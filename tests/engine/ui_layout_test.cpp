@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "engine/ContentSizeFitter.h"
-#include "engine/GridLayoutGroup.h"
-#include "engine/HorizontalLayoutGroup.h"
-#include "engine/LayoutElement.h"
-#include "engine/LayoutRebuilder.h"
-#include "engine/VerticalLayoutGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -107,7 +107,7 @@ TEST_F(UiLayoutTest, InactiveAndIgnoredChildrenTakeNoPlace) {
 
 TEST_F(UiLayoutTest, VerticalListOfTextsSizedByAContentSizeFitter) {
     // The usual scroll-list content: top-stretched, growing downwards with its texts.
-    GameObject* content = GameObject::CreateUI("Content", panel->transform());
+    GameObject* content = CreateUIObject("Content", panel->transform());
     RT(content)->SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
     auto* list = content->AddComponent<VerticalLayoutGroup>();
     list->SetPadding(RectOffset(0, 0, 4, 6));
@@ -116,7 +116,7 @@ TEST_F(UiLayoutTest, VerticalListOfTextsSizedByAContentSizeFitter) {
     content->AddComponent<ContentSizeFitter>()->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     std::vector<Text*> lines;
     for (const char* s : {"one", "two lines\nhere", "three"}) {
-        GameObject* row = GameObject::CreateUI("Row", content->transform());
+        GameObject* row = CreateUIObject("Row", content->transform());
         Text* t = row->AddComponent<Text>();
         t->SetFontSize(20);
         t->SetText(s);

@@ -2,10 +2,10 @@
 // root canvas sized to the screen by its scaler.
 #include <gtest/gtest.h>
 
-#include "engine/CanvasScaler.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
-#include "engine/Transform.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/object/Transform.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST_F(UiRectTest, AnchorsAndPivotPlaceTheRect) {
         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {10, 10, 1260, 700}},
     };
     for (const Case& c : cases) {
-        GameObject* go = GameObject::CreateUI("R", canvas->transform());
+        GameObject* go = CreateUIObject("R", canvas->transform());
         RT(go)->SetLayout(c.anchorMin, c.anchorMax, c.pivot, c.pos, c.size);
         SCOPED_TRACE(testing::Message() << "pivot " << c.pivot.x << "," << c.pivot.y << " pos " << c.pos.x);
         ExpectRect(RT(go)->worldRect(), c.world.x, c.world.y, c.world.width, c.world.height);
@@ -53,7 +53,7 @@ TEST_F(UiRectTest, AnchorsAndPivotPlaceTheRect) {
 
 TEST_F(UiRectTest, OffsetsAreEdgesRelativeToTheAnchors) {
     GameObject* canvas = MakeCanvas();
-    RectTransform* rt = RT(GameObject::CreateUI("Panel", canvas->transform()));
+    RectTransform* rt = RT(CreateUIObject("Panel", canvas->transform()));
     rt->SetAnchorMin(Vector2(0, 0));
     rt->SetAnchorMax(Vector2(1, 1));
     rt->SetOffsetMin(Vector2(10, 20));
@@ -68,9 +68,9 @@ TEST_F(UiRectTest, OffsetsAreEdgesRelativeToTheAnchors) {
 TEST_F(UiRectTest, ChildrenFollowTheirParentsResize) {
     GameObject* canvas = MakeCanvas();
     GameObject* panel = MakeRect("Panel", canvas, {0, 0}, {400, 200});
-    GameObject* fill = GameObject::CreateUI("Fill", panel->transform());
+    GameObject* fill = CreateUIObject("Fill", panel->transform());
     RT(fill)->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
-    GameObject* badge = GameObject::CreateUI("Badge", fill->transform());
+    GameObject* badge = CreateUIObject("Badge", fill->transform());
     RT(badge)->SetLayout({1, 1}, {1, 1}, {1, 1}, {0, 0}, {16, 16});
 
     ExpectRect(RT(fill)->worldRect(), 450, 270, 380, 180);
@@ -88,7 +88,7 @@ TEST_F(UiRectTest, ChildrenFollowTheirParentsResize) {
 
 TEST_F(UiRectTest, InsetAndSizeFromParentEdge) {
     GameObject* canvas = MakeCanvas();
-    RectTransform* rt = RT(GameObject::CreateUI("Bar", canvas->transform()));
+    RectTransform* rt = RT(CreateUIObject("Bar", canvas->transform()));
     rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 10, 50);
     rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 20, 300);
     ExpectRect(rt->worldRect(), 20, 660, 300, 50);
@@ -99,7 +99,7 @@ TEST_F(UiRectTest, InsetAndSizeFromParentEdge) {
 TEST_F(UiRectTest, DirectTransformWritesBecomeAnchoredPositions) {
     GameObject* canvas = MakeCanvas();
     GameObject* panel = MakeRect("Panel", canvas, {100, 0}, {400, 200});
-    GameObject* item = GameObject::CreateUI("Item", panel->transform());
+    GameObject* item = CreateUIObject("Item", panel->transform());
     RT(item)->SetLayout({0, 1}, {0, 1}, {0, 1}, {0, 0}, {50, 50});  // top-left corner of the panel
 
     // A tween moving the local position.

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "engine/Dropdown.h"
-#include "engine/ScriptedInput.h"
-#include "engine/ScrollRect.h"
-#include "engine/Scrollbar.h"
-#include "engine/Slider.h"
-#include "engine/Toggle.h"
-#include "engine/ToggleGroup.h"
-#include "engine/UI.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UI.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(UiWidgetTest, SliderClampsRoundsAndNotifiesOnlyRealChanges) {
     auto* slider = MakeWidget<Slider>("Volume", canvas);
-    GameObject* fill = GameObject::CreateUI("Fill", slider->transform());
+    GameObject* fill = CreateUIObject("Fill", slider->transform());
     slider->SetFillRect(RT(fill));
     std::vector<float> events;
     slider->onValueChanged().AddListener([&](float v) { events.push_back(v); });
@@ -72,9 +72,9 @@ TEST_F(UiWidgetTest, SliderClampsRoundsAndNotifiesOnlyRealChanges) {
 
 TEST_F(UiWidgetTest, SliderFollowsAFingerOnItsTrack) {
     auto* slider = MakeWidget<Slider>("Volume", canvas, {0, 0}, {400, 40});  // x 440..840
-    GameObject* area = GameObject::CreateUI("Fill Area", slider->transform());
+    GameObject* area = CreateUIObject("Fill Area", slider->transform());
     RT(area)->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
-    GameObject* fill = GameObject::CreateUI("Fill", area->transform());
+    GameObject* fill = CreateUIObject("Fill", area->transform());
     fill->AddComponent<Image>();
     slider->SetFillRect(RT(fill));
     ScriptedInput::TouchBegin(0, Vector2(740, 360));
@@ -95,7 +95,7 @@ TEST_F(UiWidgetTest, ToggleGroupKeepsOneOn) {
     std::vector<std::string> events;
     for (int i = 0; i < 3; ++i) {
         auto* t = MakeWidget<Toggle>("Option" + std::to_string(i), groupObject, {-120.0f + 120.0f * i, 0});
-        GameObject* check = GameObject::CreateUI("Checkmark", t->transform());
+        GameObject* check = CreateUIObject("Checkmark", t->transform());
         t->SetGraphic(check->AddComponent<Image>());
         t->SetGroup(group);
         t->onValueChanged().AddListener([&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
@@ -131,7 +131,7 @@ TEST_F(UiWidgetTest, ToggleGroupKeepsOneOn) {
 
 TEST_F(UiWidgetTest, DropdownShowsTheChosenOptionAndPicksFromItsList) {
     auto* dropdown = MakeWidget<Dropdown>("Quality", canvas);
-    Text* caption = GameObject::CreateUI("Label", dropdown->transform())->AddComponent<Text>();
+    Text* caption = CreateUIObject("Label", dropdown->transform())->AddComponent<Text>();
     dropdown->SetCaptionText(caption);
     std::vector<int> events;
     dropdown->onValueChanged().AddListener([&](int v) { events.push_back(v); });
@@ -184,7 +184,7 @@ protected:
         view = MakeRect("Scroll", canvas, {0, 0}, {200, 300});  // x 540..740, y 210..510
         view->AddComponent<Image>();
         scroll = view->AddComponent<ScrollRect>();
-        content = GameObject::CreateUI("Content", view->transform());
+        content = CreateUIObject("Content", view->transform());
         RT(content)->SetLayout({0, 1}, {0, 1}, {0, 1}, {0, 0}, {600, 1300});
         scroll->SetContent(RT(content));
         scroll->SetMovementType(ScrollRect::MovementType::Clamped);
@@ -234,7 +234,7 @@ TEST_F(UiScrollTest, ClampedAndElasticMovementKeepTheContentInside) {
 TEST_F(UiScrollTest, ScrollbarDrivesAndFollowsTheContent) {
     auto* bar = MakeWidget<Scrollbar>("Bar", canvas, {110, 0}, {20, 300});
     bar->SetDirection(Scrollbar::Direction::BottomToTop);
-    GameObject* handle = GameObject::CreateUI("Handle", bar->transform());
+    GameObject* handle = CreateUIObject("Handle", bar->transform());
     bar->SetHandleRect(RT(handle));
     scroll->SetVerticalScrollbar(bar);
     Step();

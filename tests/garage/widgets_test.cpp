@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "data/GameSettings.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioMixer.h"
-#include "engine/AudioSource.h"
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Dropdown.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/GridLayoutGroup.h"
-#include "engine/Image.h"
-#include "engine/InputField.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/UI.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "garage/AlignmentFix.h"
 #include "garage/ButtonSound.h"
 #include "garage/ButtonToggleGroup.h"
@@ -40,12 +40,12 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-        canvas = GameObject::CreateUI("Canvas");
+        canvas = CreateUIObject("Canvas");
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<GraphicRaycaster>();
     }
     GameObject* Rect(const std::string& name, GameObject* parent = nullptr) {
-        return GameObject::CreateUI(name, (parent ? parent : canvas)->transform());
+        return CreateUIObject(name, (parent ? parent : canvas)->transform());
     }
     Button* MakeButton(const std::string& name, GameObject* parent = nullptr) {
         GameObject* go = Rect(name, parent);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "nav/NavMesh.h"
 #include "nav/NavMeshAgent.h"
 #include "physics/BoxCollider.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Mesh.h"
-#include "engine/Time.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Mesh.h"
+#include "engine/object/Time.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/Collision.h"

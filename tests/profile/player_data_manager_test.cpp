@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ProfileFixture.h"
-#include "engine/JsonUtility.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/assets/PlayerPrefs.h"
 #include "profile/Encryption.h"
 #include "profile/PlayerDataManager.h"
 

@@ -6,7 +6,7 @@
 #include "customization/CarCustomData.h"
 #include "customization/ColorUtils.h"
 #include "customization/DecalInfo.h"
-#include "engine/JsonUtility.h"
+#include "engine/json/JsonUtility.h"
 #include "gameplay/CharacterCustomData.h"
 
 using namespace Orvan::CarCustomization;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/SceneManager.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
 #include "nav/NavMesh.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"

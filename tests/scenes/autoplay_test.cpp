@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/PlayerPrefs.h"
+#include "engine/assets/PlayerPrefs.h"
 #include "launch_fixture.h"
 #include "scenes/Autoplay.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "data/Translator.h"
-#include "engine/AssetBundle.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/PlayerPrefs.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "launch_fixture.h"
 #include "scenes/GameAssetManager.h"
 #include "scenes/LoadingAssetPacks.h"

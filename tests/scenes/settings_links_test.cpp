@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/SettingsPanel.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/assets/PlayerPrefs.h"
 #include "launch_fixture.h"
 #include "profile/PlayerDataManager.h"
 

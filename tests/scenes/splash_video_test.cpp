@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/SceneManager.h"
-#include "engine/ScriptedInput.h"
+#include "engine/object/GameObject.h"
+#include "engine/assets/PlayerPrefs.h"
+#include "engine/object/SceneManager.h"
+#include "engine/input/ScriptedInput.h"
 #include "scenes/SplashVideoPlayer.h"
 #include "support/EngineFixture.h"
 

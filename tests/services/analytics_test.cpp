@@ -4,12 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/TouchButton.h"
-#include "engine/TouchControls.h"
-#include "engine/UI.h"
+#include "engine/ui/Button.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/input/TouchButton.h"
+#include "engine/input/TouchControls.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/RectTransform.h"
 #include "physics/BoxCollider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
@@ -190,7 +191,7 @@ TEST_F(AnalyticsTest, EventNamesBuiltFromAValue) {
 
 TEST_F(AnalyticsTest, TriggerLogsOnButtonClickAndTouchPressWithOneTextParameter) {
     StartReady();
-    GameObject* go = GameObject::CreateUI("Gas");
+    GameObject* go = CreateUIObject("Gas");
     go->AddComponent<Image>();
     go->AddComponent<Button>();
     go->AddComponent<TouchButton>();
@@ -199,7 +200,7 @@ TEST_F(AnalyticsTest, TriggerLogsOnButtonClickAndTouchPressWithOneTextParameter)
     trigger->analyticsType = AnalyticsType::EventWithParameter;
     trigger->ParameterTitle = "control";
     trigger->ParameterValue = "buttons";
-    GameObject* plain = GameObject::CreateUI("Pause");
+    GameObject* plain = CreateUIObject("Pause");
     plain->AddComponent<Image>();
     plain->AddComponent<Button>();
     plain->AddComponent<AnalyticsEventTrigger>()->Title = AnalyticsEvents::BttnPause;

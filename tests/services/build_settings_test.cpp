@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
+#include "engine/object/GameObject.h"
+#include "engine/assets/Resources.h"
 #include "services/AnalyticsInit.h"
 #include "services/ServicesBuildSettings.h"
 #include "services_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/object/GameObject.h"
 #include "services/PushInit.h"
 #include "services_fixture.h"
 

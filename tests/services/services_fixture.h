@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/Application.h"
+#include "engine/object/Application.h"
 #include "platform/services/AnalyticsSdk.h"
 #include "platform/services/PushSdk.h"
 #include "support/EngineFixture.h"

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "engine/Time.h"
+#include "engine/object/Time.h"
 
 EngineConfig EngineFixture::MakeConfig() const {
     EngineConfig c;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
 
 class EngineFixture : public ::testing::Test {
 protected:

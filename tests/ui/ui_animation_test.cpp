@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "core/BackManager.h"
-#include "engine/AnimationCurve.h"
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasGroup.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Image.h"
-#include "engine/RawImage.h"
-#include "engine/RectTransform.h"
-#include "engine/ScriptedInput.h"
-#include "engine/TweenManager.h"
-#include "engine/UI.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UI.h"
 #include "support/EngineFixture.h"
 #include "ui/SocialMediaAnimator.h"
 #include "ui/UIAnimAnchor.h"
@@ -58,7 +58,7 @@ protected:
         EngineFixture::SetUp();
         UIAnimator::UseTweenAnimation = true;
         GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-        canvas = GameObject::CreateUI("Canvas");
+        canvas = CreateUIObject("Canvas");
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<GraphicRaycaster>();
     }
@@ -68,7 +68,7 @@ protected:
     }
 
     GameObject* Rect(const std::string& name, GameObject* parent = nullptr) {
-        return GameObject::CreateUI(name, (parent ? parent : canvas)->transform());
+        return CreateUIObject(name, (parent ? parent : canvas)->transform());
     }
     static RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
 

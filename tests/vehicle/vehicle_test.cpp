@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
 #include "physics/BoxCollider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/Matrix4x4.h"
+#include "engine/math/Matrix4x4.h"
 
 namespace gl {
 

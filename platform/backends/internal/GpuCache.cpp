@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Mesh.h"
-#include "engine/RenderTexture.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backends/internal/GL.h"
-#include "engine/Ref.h"
+#include "engine/object/Ref.h"
 
 class Mesh;
 class Texture;

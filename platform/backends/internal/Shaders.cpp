@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "backends/internal/GL.h"
-#include "engine/Debug.h"
+#include "engine/object/Debug.h"
 
 namespace shaders {
 

@@ -6,12 +6,12 @@
 #include "backends/GlyphAtlas.h"
 #include "backends/internal/GpuCache.h"
 #include "backends/internal/Shaders.h"
-#include "engine/Canvas.h"
-#include "engine/Image.h"
-#include "engine/RawImage.h"
-#include "engine/RectTransform.h"
-#include "engine/Sprite.h"
-#include "engine/Text.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Text.h"
 
 namespace {
 

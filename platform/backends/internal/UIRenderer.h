@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "backends/internal/GL.h"
-#include "engine/Color.h"
-#include "engine/Rect.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
 
 class GlyphAtlas;
 class GpuCache;

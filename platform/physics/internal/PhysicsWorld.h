@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Quaternion.h"
-#include "engine/Ref.h"
-#include "engine/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/object/Ref.h"
+#include "engine/math/Vector3.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"

@@ -1,7 +1,0 @@
-#include "engine/Button.h"
-
-void Button::OnPointerClick(PointerEventData& eventData) {
-    if (eventData.button != PointerEventData::InputButton::Left) return;
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
-    onClick_.Invoke();
-}

@@ -1,9 +1,0 @@
-#pragma once
-// The headless backend: moves every enabled, playing source on by the frame's time and plays nothing.
-#include "engine/AudioBackend.h"
-
-class NullAudioBackend : public AudioBackend {
-public:
-    const char* name() const override { return "null"; }
-    void Update(float unscaledDeltaTime) override;
-};

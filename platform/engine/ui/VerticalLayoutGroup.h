@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+
+// Children top to bottom.
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+public:
+    void CalculateLayoutInputHorizontal() override;
+    void CalculateLayoutInputVertical() override;
+    void SetLayoutHorizontal() override;
+    void SetLayoutVertical() override;
+};
