@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "engine/object/Debug.h"
-#include "profile/BuildSettings.h"
+#include "core/BuildSettings.h"
 
 namespace Orvan {
 

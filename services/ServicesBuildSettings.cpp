@@ -1,7 +1,6 @@
 #include "services/ServicesBuildSettings.h"
 
-#include <nlohmann/json.hpp>
-
+#include "core/BuildSettings.h"
 #include "engine/object/Debug.h"
 #include "engine/assets/Resources.h"
 #include "platform/services/PushSdk.h"
@@ -11,38 +10,38 @@ constexpr const char* kTag = "[ServicesBuildSettings] ";
 constexpr const char* kBothDefaults = "; using the default analytics and push application ids";
 }  // namespace
 
-std::string ServicesBuildSettings::FilePath() { return Resources::ContentRoot() + "/Settings/build-settings.json"; }
+std::string ServicesBuildSettings::FilePath() { return Orvan::BuildSettings::FilePath(); }
 
 ServicesBuildSettings ServicesBuildSettings::Load() {
+    using Orvan::BuildSettings;
     ServicesBuildSettings settings;
-    const std::string path = FilePath();
-    const auto text = Resources::ReadFile(path);
-    if (!text) {
-        Debug::LogWarning(kTag + path + " not found" + kBothDefaults);
-        return settings;
+    const BuildSettings::Snapshot file = BuildSettings::Read();
+    const std::string& path = file.path;
+    switch (file.state) {
+        case BuildSettings::FileState::Missing:
+            Debug::LogWarning(kTag + path + " not found" + kBothDefaults);
+            return settings;
+        case BuildSettings::FileState::Malformed:
+            Debug::LogError(kTag + path + " is not valid JSON" + kBothDefaults);
+            return settings;
+        case BuildSettings::FileState::NotAnObject:
+        case BuildSettings::FileState::Ok:
+            break;
     }
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(*text);
-    } catch (const std::exception&) {
-        Debug::LogError(kTag + path + " is not valid JSON" + kBothDefaults);
-        return settings;
-    }
-    if (!root.is_object() || !root.contains("Services") || !root["Services"].is_object()) {
+    if (!file.HasSection("Services")) {
         Debug::LogWarning(kTag + path + " has no \"Services\" section" + kBothDefaults);
         return settings;
     }
-    const auto& section = root["Services"];
 
-    const auto analytics = section.find("AnalyticsAppId");
-    if (analytics != section.end() && analytics->is_string() && !analytics->get<std::string>().empty())
-        settings.AnalyticsAppId = analytics->get<std::string>();
+    const auto analytics = file.GetString("Services", "AnalyticsAppId");
+    if (analytics && !analytics->empty())
+        settings.AnalyticsAppId = *analytics;
     else
         Debug::LogWarning(std::string(kTag) + "\"Services.AnalyticsAppId\" is missing or empty; using the default analytics application id");
 
-    const auto push = section.find("PushAppId");
-    if (push != section.end() && push->is_string() && PushSdk::IsValidAppId(push->get<std::string>()))
-        settings.PushAppId = push->get<std::string>();
+    const auto push = file.GetString("Services", "PushAppId");
+    if (push && PushSdk::IsValidAppId(*push))
+        settings.PushAppId = *push;
     else
         Debug::LogWarning(std::string(kTag) + "\"Services.PushAppId\" is not a lower-case UUID; using the default push application id");
     return settings;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "ProfileFixture.h"
-#include "profile/BuildSettings.h"
+#include "core/BuildSettings.h"
 #include "profile/Encryption.h"
 
 using Orvan::BuildSettings;
