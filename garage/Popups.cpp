@@ -16,9 +16,9 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/object/Prefab.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/assets/Resources.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIBuild.h"
 #include "garage/PopupsLayout.h"
 #include "ui/UIAnimImageFade.h"
 #include "ui/UIAnimScale.h"
@@ -199,28 +199,9 @@ void Popups::PlayPopupOutSound() { PlayClip(clpPopupOut.get()); }
 
 namespace {
 
-RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
-
-GameObject* Stretched(const std::string& name, Transform* parent) {
-    GameObject* go = CreateUIObject(name, parent);
-    RT(go)->SetLayout(Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(0, 0));
-    return go;
-}
-
-GameObject* Centred(const std::string& name, Transform* parent, const Vector2& pos, const Vector2& size) {
-    GameObject* go = CreateUIObject(name, parent);
-    RT(go)->SetLayout(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), pos, size);
-    return go;
-}
-
-Text* Label(const std::string& name, Transform* parent, int fontSize, const Color& color, TextAnchor alignment) {
-    Text* t = Stretched(name, parent)->AddComponent<Text>();
-    t->SetFontSize(fontSize);
-    t->SetColor(color);
-    t->SetAlignment(alignment);
-    t->SetRaycastTarget(false);
-    return t;
-}
+using UIBuild::Centred;
+using UIBuild::Label;
+using UIBuild::Stretched;
 
 struct BuiltButton {
     Button* button;
@@ -235,7 +216,8 @@ BuiltButton MakeButton(const std::string& name, Transform* parent, const Vector2
     auto* button = go->AddComponent<Button>();
     button->SetTargetGraphic(img);
     go->AddComponent<UIAnimation::UIPressEffect>();
-    Text* text = Label(name + "Text", go->transform(), l.buttonFontSize, l.buttonTextColor, TextAnchor::MiddleCenter);
+    Text* text =
+        Label(Stretched(name + "Text", go->transform()), l.buttonFontSize, l.buttonTextColor, TextAnchor::MiddleCenter);
     return {button, text};
 }
 
@@ -283,10 +265,12 @@ GameObject* BuildPopups() {
     windowScale->HideEase = EaseOr(l.hideEase, Ease::InBack);
 
     GameObject* titleBox = Centred("TitleBox", window->transform(), Vector2(0, l.titleY), l.titleSize);
-    Text* title = Label("Title", titleBox->transform(), l.titleFontSize, l.titleColor, TextAnchor::MiddleCenter);
+    Text* title =
+        Label(Stretched("Title", titleBox->transform()), l.titleFontSize, l.titleColor, TextAnchor::MiddleCenter);
     title->SetFontStyle(FontStyle::Bold);
     GameObject* messageBox = Centred("MessageBox", window->transform(), Vector2(0, l.messageY), l.messageSize);
-    Text* message = Label("Message", messageBox->transform(), l.messageFontSize, l.messageColor, TextAnchor::MiddleLeft);
+    Text* message =
+        Label(Stretched("Message", messageBox->transform()), l.messageFontSize, l.messageColor, TextAnchor::MiddleLeft);
 
     const float half = (l.buttonSize.x + l.buttonSpacing) / 2.0f;
     const Vector2 rowSize(l.buttonSize.x * 2.0f + l.buttonSpacing, l.buttonSize.y);

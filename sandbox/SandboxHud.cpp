@@ -9,32 +9,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/object/Transform.h"
+#include "engine/ui/UIBuild.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehiclePhysics.h"
 
-namespace {
-
-// A box hanging from the canvas's top-left corner, `at` pixels in from it.
-GameObject* TopLeft(const std::string& name, Transform* parent, const Vector2& at, const Vector2& size) {
-    GameObject* go = CreateUIObject(name, parent);
-    static_cast<RectTransform*>(go->transform())
-        ->SetLayout(Vector2(0, 1), Vector2(0, 1), Vector2(0, 1), Vector2(at.x, -at.y), size);
-    return go;
-}
-
-Text* Label(GameObject* go, int fontSize, FontStyle style, const std::string& text) {
-    auto* t = go->AddComponent<Text>();
-    t->SetFontSize(fontSize);
-    t->SetFontStyle(style);
-    t->SetColor(Color::white);
-    t->SetAlignment(TextAnchor::MiddleLeft);
-    t->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
-    t->SetRaycastTarget(false);
-    t->SetText(text);
-    return t;
-}
-
-}  // namespace
+using UIBuild::Label;
+using UIBuild::Placed;
 
 SandboxHud* SandboxHud::Create(VehicleCamera* camera) {
     GameObject* root = CreateUIObject("HUD");
@@ -45,13 +25,21 @@ SandboxHud* SandboxHud::Create(VehicleCamera* camera) {
     scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution(Vector2(1280, 720));
     scaler->SetMatchWidthOrHeight(0.5f);
+    // Boxes hang from the top-left corner (anchor and pivot), placed in pixels right of and below it.
+    const Vector2 topLeft(0, 1);
     // A dark backing keeps the white labels readable over the bright sky.
-    GameObject* panel = TopLeft("Panel", root->transform(), Vector2(12, 12), Vector2(250, 92));
+    GameObject* panel = Placed("Panel", root->transform(), topLeft, topLeft, Vector2(12, -12), Vector2(250, 92));
     auto* back = panel->AddComponent<Image>();
     back->SetColor(Color(0.0f, 0.0f, 0.0f, 0.45f));
     back->SetRaycastTarget(false);
-    Label(TopLeft("Title", root->transform(), Vector2(24, 16), Vector2(230, 40)), 30, FontStyle::Bold, kTitle);
-    Text* speed = Label(TopLeft("Speed", root->transform(), Vector2(24, 58), Vector2(230, 40)), 28, FontStyle::Normal, "");
+    Text* title = Label(Placed("Title", root->transform(), topLeft, topLeft, Vector2(24, -16), Vector2(230, 40)), 30,
+                        Color::white, TextAnchor::MiddleLeft);
+    title->SetFontStyle(FontStyle::Bold);
+    title->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    title->SetText(kTitle);
+    Text* speed = Label(Placed("Speed", root->transform(), topLeft, topLeft, Vector2(24, -58), Vector2(230, 40)), 28,
+                        Color::white, TextAnchor::MiddleLeft);
+    speed->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
 
     auto* hud = root->AddComponent<SandboxHud>();
     hud->camera_ = camera;

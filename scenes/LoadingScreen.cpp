@@ -20,6 +20,7 @@
 #include "engine/object/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/TweenShortcuts.h"
+#include "engine/ui/UIBuild.h"
 #include "scenes/GameAssetManager.h"
 #include "scenes/LoadingScreenLayout.h"
 
@@ -219,29 +220,11 @@ void LoadingScreen::Retry() {
 
 namespace {
 
-RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
-
-GameObject* Stretched(const std::string& name, Transform* parent) {
-    GameObject* go = CreateUIObject(name, parent);
-    RT(go)->SetLayout(Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(0, 0));
-    return go;
-}
-
-GameObject* Placed(const std::string& name, Transform* parent, const Vector2& anchor, const Vector2& pos,
-                   const Vector2& size) {
-    GameObject* go = CreateUIObject(name, parent);
-    RT(go)->SetLayout(anchor, anchor, Vector2(0.5f, 0.5f), pos, size);
-    return go;
-}
-
-Text* Label(GameObject* go, int fontSize, const Color& color, TextAnchor alignment) {
-    Text* t = go->AddComponent<Text>();
-    t->SetFontSize(fontSize);
-    t->SetColor(color);
-    t->SetAlignment(alignment);
-    t->SetRaycastTarget(false);
-    return t;
-}
+using UIBuild::Centred;
+using UIBuild::Label;
+using UIBuild::Placed;
+using UIBuild::RT;
+using UIBuild::Stretched;
 
 // A label that shows a translation key and follows the language.
 Text* Translated(GameObject* go, const std::string& key, int fontSize, const Color& color) {
@@ -268,24 +251,22 @@ GameObject* BuildLoadingScreen() {
     auto* background = curtain->AddComponent<Image>();  // takes every touch while open
     background->SetColor(l.backgroundColor);
 
-    GameObject* main = Placed("MainLoadingCircle", curtain->transform(), Vector2(0.5f, 0.5f), Vector2(0, l.circleY),
-                              l.circleSize);
+    GameObject* main = Centred("MainLoadingCircle", curtain->transform(), Vector2(0, l.circleY), l.circleSize);
     auto* mainImage = main->AddComponent<Image>();
     mainImage->SetColor(l.mainCircleColor);
     mainImage->SetRaycastTarget(false);
-    GameObject* circle = Placed("LoadingCircle", main->transform(), Vector2(0.5f, 0.5f), Vector2(0, 0),
-                                l.circleSize * 0.75f);
+    GameObject* circle = Centred("LoadingCircle", main->transform(), Vector2(0, 0), l.circleSize * 0.75f);
     auto* circleImage = circle->AddComponent<Image>();
     circleImage->SetColor(l.circleColor);
     circleImage->SetType(Image::Type::Filled);
     circleImage->SetFillAmount(0.25f);
     circleImage->SetRaycastTarget(false);
 
-    GameObject* tip = Placed("Tip", curtain->transform(), Vector2(0.5f, 0.5f), Vector2(0, l.tipY), l.tipSize);
+    GameObject* tip = Centred("Tip", curtain->transform(), Vector2(0, l.tipY), l.tipSize);
     Text* tipText = Label(tip, l.tipFontSize, l.tipColor, TextAnchor::MiddleCenter);
 
-    GameObject* counter = Placed("Counter", curtain->transform(), Vector2(0.5f, 0.0f), Vector2(0, l.YHide),
-                                 l.counterSize);
+    GameObject* counter = Placed("Counter", curtain->transform(), Vector2(0.5f, 0.0f), Vector2(0.5f, 0.5f),
+                                 Vector2(0, l.YHide), l.counterSize);
     auto* back = counter->AddComponent<Image>();
     back->SetColor(l.fillBackColor);
     back->SetRaycastTarget(false);
@@ -299,18 +280,16 @@ GameObject* BuildLoadingScreen() {
     Text* percentage = Label(Stretched("Percentage", counter->transform()), l.percentageFontSize, l.percentageColor,
                              TextAnchor::MiddleCenter);
 
-    GameObject* error = Placed("ErrorPanel", curtain->transform(), Vector2(0.5f, 0.5f), Vector2(0, 0), l.errorPanelSize);
+    GameObject* error = Centred("ErrorPanel", curtain->transform(), Vector2(0, 0), l.errorPanelSize);
     error->AddComponent<Image>()->SetColor(l.errorPanelColor);
     const float h = l.errorPanelSize.y;
-    Translated(Placed("Title", error->transform(), Vector2(0.5f, 0.5f), Vector2(0, h * 0.34f),
-                      Vector2(l.errorPanelSize.x - 80, 90)),
+    Translated(Centred("Title", error->transform(), Vector2(0, h * 0.34f), Vector2(l.errorPanelSize.x - 80, 90)),
                "ContentLoadFailed", l.errorTitleFontSize, l.errorTitleColor)
         ->SetFontStyle(FontStyle::Bold);
-    Translated(Placed("Message", error->transform(), Vector2(0.5f, 0.5f), Vector2(0, h * 0.04f),
-                      Vector2(l.errorPanelSize.x - 100, h * 0.4f)),
-               "Content-Load-Failed-Msg", l.errorMessageFontSize, l.errorMessageColor);
-    GameObject* retry = Placed("RetryBttn", error->transform(), Vector2(0.5f, 0.5f), Vector2(0, -h * 0.32f),
-                               l.retryButtonSize);
+    Translated(
+        Centred("Message", error->transform(), Vector2(0, h * 0.04f), Vector2(l.errorPanelSize.x - 100, h * 0.4f)),
+        "Content-Load-Failed-Msg", l.errorMessageFontSize, l.errorMessageColor);
+    GameObject* retry = Centred("RetryBttn", error->transform(), Vector2(0, -h * 0.32f), l.retryButtonSize);
     auto* retryImage = retry->AddComponent<Image>();
     retryImage->SetColor(l.retryButtonColor);
     auto* retryButton = retry->AddComponent<Button>();

@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/TweenShortcuts.h"
+#include "engine/ui/UIBuild.h"
 #include "garage/Popups.h"
 #include "platform/services/AnalyticsSdk.h"
 #include "scenes/LoadingAssetPacks.h"
@@ -156,28 +157,9 @@ void SplashScreen::ShowQuitQuestion() {
 
 namespace {
 
-RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
-
-GameObject* Placed(const std::string& name, Transform* parent, const Vector2& pos, const Vector2& size) {
-    GameObject* go = CreateUIObject(name, parent);
-    RT(go)->SetLayout(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), pos, size);
-    return go;
-}
-
-GameObject* Stretched(const std::string& name, Transform* parent) {
-    GameObject* go = CreateUIObject(name, parent);
-    RT(go)->SetLayout(Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(0, 0));
-    return go;
-}
-
-Text* Label(GameObject* go, int fontSize, const Color& color) {
-    Text* t = go->AddComponent<Text>();
-    t->SetFontSize(fontSize);
-    t->SetColor(color);
-    t->SetAlignment(TextAnchor::MiddleCenter);
-    t->SetRaycastTarget(false);
-    return t;
-}
+using UIBuild::Centred;
+using UIBuild::Label;
+using UIBuild::Stretched;
 
 // A row of the translation table in one language, ready to show; `fallback` when the row is missing.
 // The language group speaks both languages whatever the setting, so it reads the columns directly.
@@ -194,12 +176,14 @@ std::string Column(const std::string& key, Language language, const std::string&
 
 Button* LanguageButton(const std::string& name, Transform* parent, const Vector2& pos, const SplashScreenLayout& l,
                        const Color& color, const std::string& label) {
-    GameObject* go = Placed(name, parent, pos, l.languageButtonSize);
+    GameObject* go = Centred(name, parent, pos, l.languageButtonSize);
     auto* image = go->AddComponent<Image>();
     image->SetColor(color);
     auto* button = go->AddComponent<Button>();
     button->SetTargetGraphic(image);
-    Label(Stretched("Text", go->transform()), l.languageButtonFontSize, l.languageButtonTextColor)->SetText(label);
+    Text* text = Label(Stretched("Text", go->transform()), l.languageButtonFontSize, l.languageButtonTextColor,
+                       TextAnchor::MiddleCenter);
+    text->SetText(label);
     return button;
 }
 
@@ -217,16 +201,18 @@ GameObject* BuildSplashScreen() {
     auto* background = Stretched("Background", root->transform())->AddComponent<Image>();
     background->SetColor(l.backgroundColor);
     background->SetRaycastTarget(false);
-    Text* logo = Label(Placed("Logo", root->transform(), Vector2(0, l.logoY), l.logoSize), l.logoFontSize, l.logoColor);
+    Text* logo = Label(Centred("Logo", root->transform(), Vector2(0, l.logoY), l.logoSize), l.logoFontSize, l.logoColor,
+                       TextAnchor::MiddleCenter);
     logo->SetFontStyle(FontStyle::Bold);
     logo->SetText(Application::productName());
 
-    GameObject* group = Placed("LanguageSelection", root->transform(), Vector2(0, l.languagePanelY), l.languagePanelSize);
+    GameObject* group =
+        Centred("LanguageSelection", root->transform(), Vector2(0, l.languagePanelY), l.languagePanelSize);
     group->AddComponent<Image>()->SetColor(l.languagePanelColor);
     auto* canvasGroup = group->AddComponent<CanvasGroup>();
     canvasGroup->SetAlpha(0.0f);
-    Text* title = Label(Placed("Title", group->transform(), Vector2(0, l.languageTitleY), l.languageTitleSize),
-                        l.languageTitleFontSize, l.languageTitleColor);
+    Text* title = Label(Centred("Title", group->transform(), Vector2(0, l.languageTitleY), l.languageTitleSize),
+                        l.languageTitleFontSize, l.languageTitleColor, TextAnchor::MiddleCenter);
     title->SetText(Column("SelectLanguage", Language::English, "Choose your language") + "\n" +
                    Column("SelectLanguage", Language::Arabic, ""));
     const float half = (l.languageButtonSize.x + l.languageButtonSpacing) / 2.0f;

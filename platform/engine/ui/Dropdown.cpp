@@ -14,12 +14,12 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIBuild.h"
 
 namespace {
 
-RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
-
-void Stretch(RectTransform* rt) { rt->SetLayout(Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(), Vector2()); }
+using UIBuild::RT;
+using UIBuild::Stretched;
 
 // Drawn above all ordinary UI: the list, and just below it the blocker.
 constexpr int kListSortingOrder = 30000;
@@ -106,8 +106,7 @@ void Dropdown::Show() {
     scroll->SetHorizontal(false);
     scroll->SetMovementType(ScrollRect::MovementType::Clamped);
 
-    GameObject* viewport = CreateUIObject("Viewport", lrt);
-    Stretch(RT(viewport));
+    GameObject* viewport = Stretched("Viewport", lrt);
     viewport->AddComponent<RectMask2D>();
     scroll->SetViewport(RT(viewport));
     GameObject* content = CreateUIObject("Content", RT(viewport));
@@ -124,8 +123,7 @@ void Dropdown::Show() {
         auto* background = item->AddComponent<Image>();
         auto* toggle = item->AddComponent<Toggle>();
         toggle->SetTargetGraphic(background);
-        GameObject* label = CreateUIObject("Item Label", RT(item));
-        Stretch(RT(label));
+        GameObject* label = Stretched("Item Label", RT(item));
         auto* text = label->AddComponent<Text>();
         if (style) {
             text->SetFont(style->font());
@@ -136,8 +134,7 @@ void Dropdown::Show() {
         }
         text->SetText(opt.text);
         if (opt.image) {
-            GameObject* icon = CreateUIObject("Item Image", RT(item));
-            Stretch(RT(icon));
+            GameObject* icon = Stretched("Item Image", RT(item));
             auto* img = icon->AddComponent<Image>();
             img->SetSprite(opt.image);
             img->SetPreserveAspect(true);
@@ -148,8 +145,7 @@ void Dropdown::Show() {
     list_ = list;
 
     // Tapping anywhere else closes the list.
-    GameObject* blocker = CreateUIObject("Blocker", root->transform());
-    Stretch(RT(blocker));
+    GameObject* blocker = Stretched("Blocker", root->transform());
     auto* bc = blocker->AddComponent<Canvas>();
     bc->SetOverrideSorting(true);
     bc->SetSortingOrder(kListSortingOrder - 1);
