@@ -216,8 +216,10 @@ void NetClient::Dispatch() {
                     Raise([](NetCallbacks& t) { t.OnConnected(); });
                     break;
                 case Incoming::Disconnected:
-                    if (in.epoch == epoch) HandleDisconnected(in.cause);
-                    else Raise([&](NetCallbacks& t) { t.OnDisconnected(in.cause); });
+                    if (in.epoch == epoch)
+                        HandleDisconnected(in.cause);
+                    else
+                        Raise([&](NetCallbacks& t) { t.OnDisconnected(in.cause); });
                     break;
                 case Incoming::Message:
                     if (in.epoch == epoch) HandleMessage(in.bytes);
@@ -575,7 +577,9 @@ bool NetClient::SetLocalPlayerCustomProperties(const NetHashtable& props) {
     return SetPlayerCustomProperties(LocalActor(), props);
 }
 
-void NetClient::SetLocalPlayerPropertiesWithoutSending(const NetHashtable& props) { localPlayer->properties.Merge(props); }
+void NetClient::SetLocalPlayerPropertiesWithoutSending(const NetHashtable& props) {
+    localPlayer->properties.Merge(props);
+}
 
 bool NetClient::SetRoomCustomProperties(const NetHashtable& props) {
     if (!room) {
@@ -745,8 +749,8 @@ bool NetClient::Destroy(int viewId) {
 
 std::shared_ptr<NetworkView> NetClient::RegisterSceneView(int viewId) {
     if (viewId <= 0 || viewId >= netproto::kViewIdsPerActor) {
-        NetLog::Error("[NetClient] RegisterSceneView(" + std::to_string(viewId) + ") refused: scene view ids are 1 to " +
-                      std::to_string(netproto::kViewIdsPerActor - 1) + ".");
+        NetLog::Error("[NetClient] RegisterSceneView(" + std::to_string(viewId) +
+                      ") refused: scene view ids are 1 to " + std::to_string(netproto::kViewIdsPerActor - 1) + ".");
         return nullptr;
     }
     auto it = views.find(viewId);
@@ -882,7 +886,8 @@ void NetClient::SendState() {
     while (i < entries.size()) {
         size_t size = 1 + 2, count = 0;
         size_t j = i;
-        while (j < entries.size() && size + entries[j].size() <= netproto::kMaxUnreliableSize) size += entries[j++].size(), ++count;
+        while (j < entries.size() && size + entries[j].size() <= netproto::kMaxUnreliableSize)
+            size += entries[j++].size(), ++count;
         NetWriter w(size);
         w.U8(static_cast<uint8_t>(netproto::Msg::State));
         w.VarU(count);
@@ -893,113 +898,31 @@ void NetClient::SendState() {
 }
 
 // ---- incoming messages -----------------------------------------------------------------------
+// One handler per message the server sends, Handle<Msg>, named as the server's handlers (server/)
+// of the messages they receive; each notes the server handler that sends it. A handler returns false
+// for a malformed message before it changes anything; the dispatch logs the drop.
 
 void NetClient::HandleMessage(const std::vector<uint8_t>& bytes) {
     using netproto::Msg;
     NetReader r(bytes);
     const auto kind = static_cast<Msg>(r.U8());
-    auto malformed = [&] {
-        NetLog::Error("[NetClient] dropped a malformed message of kind " + std::to_string(static_cast<int>(kind)) + ".");
+    auto checked = [&](bool wellFormed) {
+        if (!wellFormed)
+            NetLog::Error("[NetClient] dropped a malformed message of kind " + std::to_string(static_cast<int>(kind)) +
+                          ".");
     };
     const bool inRoom = state == ClientState::Joined && room;
 
     switch (kind) {
-        case Msg::Welcome: {
-            netproto::Welcome m;
-            if (!netproto::Read(r, m)) return malformed();
-            if (state != ClientState::Authenticating) return;
-            userId = m.userId;
-            localPlayer->userId = m.userId;
-            state = ClientState::ConnectedToMasterServer;
-            Raise([](NetCallbacks& t) { t.OnConnectedToMaster(); });
-            return;
-        }
-        case Msg::JoinedLobby:
-            if (!r.AtEnd()) return malformed();
-            if (state != ClientState::JoiningLobby && state != ClientState::ConnectedToMasterServer) return;
-            state = ClientState::JoinedLobby;
-            lobbyMember = true;
-            Raise([](NetCallbacks& t) { t.OnJoinedLobby(); });
-            return;
-        case Msg::LeftLobby:
-            if (!r.AtEnd()) return malformed();
-            lobbyMember = false;
-            if (state == ClientState::JoinedLobby) state = ClientState::ConnectedToMasterServer;
-            Raise([](NetCallbacks& t) { t.OnLeftLobby(); });
-            return;
-        case Msg::RoomList: {
-            netproto::RoomList m;
-            if (!netproto::Read(r, m)) return malformed();
-            std::vector<RoomInfo> list;
-            for (auto& w : m.rooms) {
-                RoomInfo i;
-                i.Name = w.name;
-                i.IsVisible = w.isVisible;
-                i.IsOpen = w.isOpen;
-                i.RemovedFromList = w.removed;
-                i.PlayerCount = static_cast<int>(w.playerCount);
-                i.MaxPlayers = static_cast<int>(w.maxPlayers);
-                i.CustomProperties = w.properties;
-                list.push_back(std::move(i));
-            }
-            Raise([&](NetCallbacks& t) { t.OnRoomListUpdate(list); });
-            return;
-        }
-        case Msg::LobbyStats: {
-            netproto::LobbyStats m;
-            if (!netproto::Read(r, m)) return malformed();
-            std::vector<LobbyStatistics> list;
-            for (auto& e : m.lobbies)
-                list.push_back({e.name, static_cast<int>(e.peerCount), static_cast<int>(e.roomCount)});
-            Raise([&](NetCallbacks& t) { t.OnLobbyStatisticsUpdate(list); });
-            return;
-        }
-        case Msg::OpFailed: {
-            netproto::OpFailed m;
-            if (!netproto::Read(r, m)) return malformed();
-            if (state == ClientState::Joining) state = OutOfRoomState();
-            const int16_t code = m.code;
-            switch (static_cast<netproto::Op>(m.op)) {
-                case netproto::Op::CreateRoom: Raise([&](NetCallbacks& t) { t.OnCreateRoomFailed(code, m.message); }); break;
-                case netproto::Op::JoinRoom: Raise([&](NetCallbacks& t) { t.OnJoinRoomFailed(code, m.message); }); break;
-                case netproto::Op::JoinRandomRoom: Raise([&](NetCallbacks& t) { t.OnJoinRandomFailed(code, m.message); }); break;
-            }
-            return;
-        }
-        case Msg::JoinedRoom: {
-            netproto::JoinedRoom m;
-            if (!netproto::Read(r, m)) return malformed();
-            if (state != ClientState::Joining) return;
-            EnterRoom(m.created, m.name, static_cast<int>(m.maxPlayers), m.isOpen, m.isVisible, m.publishUserId,
-                      m.properties, m.lobbyKeys, m.localActor, m.masterActor);
-            for (auto& p : m.players) {
-                if (p.actor == m.localActor) {
-                    localPlayer->properties = p.properties;
-                    if (!p.userId.empty()) localPlayer->userId = p.userId;
-                } else {
-                    AddRoomPlayer(p.actor, p.nickName, p.userId, p.properties);
-                }
-            }
-            UpdateMasterFlags();
-            if (m.created) Raise([](NetCallbacks& t) { t.OnCreatedRoom(); });
-            Raise([](NetCallbacks& t) { t.OnJoinedRoom(); });
-            return;
-        }
-        case Msg::LeftRoom:
-            if (!r.AtEnd()) return malformed();
-            if (state != ClientState::Leaving) return;
-            LeaveRoomLocally();
-            state = ClientState::ConnectedToMasterServer;
-            Raise([](NetCallbacks& t) { t.OnLeftRoom(); });
-            Raise([](NetCallbacks& t) { t.OnConnectedToMaster(); });
-            return;
-        case Msg::ErrorInfo: {
-            netproto::ErrorInfo m;
-            if (!netproto::Read(r, m)) return malformed();
-            NetLog::Warning("[NetClient] the server refused an operation: " + m.message + " (" + std::to_string(m.code) + ")");
-            Raise([&](NetCallbacks& t) { t.OnErrorInfo(m.code, m.message); });
-            return;
-        }
+        case Msg::Welcome: return checked(HandleWelcome(r));
+        case Msg::JoinedLobby: return checked(HandleJoinedLobby(r));
+        case Msg::LeftLobby: return checked(HandleLeftLobby(r));
+        case Msg::RoomList: return checked(HandleRoomList(r));
+        case Msg::LobbyStats: return checked(HandleLobbyStats(r));
+        case Msg::OpFailed: return checked(HandleOpFailed(r));
+        case Msg::JoinedRoom: return checked(HandleJoinedRoom(r));
+        case Msg::LeftRoom: return checked(HandleLeftRoom(r));
+        case Msg::ErrorInfo: return checked(HandleErrorInfo(r));
         case Msg::StatsReply:
         case Msg::JoinBurstEnd: return;
         default: break;
@@ -1008,120 +931,273 @@ void NetClient::HandleMessage(const std::vector<uint8_t>& bytes) {
     // Everything below belongs to a room; after leaving it is stale.
     if (!inRoom) return;
     switch (kind) {
-        case Msg::PlayerJoined: {
-            netproto::PlayerJoined m;
-            if (!netproto::Read(r, m)) return malformed();
-            if (room->GetPlayer(m.player.actor)) return;
-            auto p = AddRoomPlayer(m.player.actor, m.player.nickName, m.player.userId, m.player.properties);
-            Raise([&](NetCallbacks& t) { t.OnPlayerEnteredRoom(p); });
-            return;
-        }
-        case Msg::PlayerLeft: {
-            netproto::PlayerLeft m;
-            if (!netproto::Read(r, m)) return malformed();
-            auto p = room->GetPlayer(m.actor);
-            if (!p || p->IsLocal()) return;
-            std::erase(room->players, p);
-            p->inRoom = false;
-            Raise([&](NetCallbacks& t) { t.OnPlayerLeftRoom(p); });
-            return;
-        }
-        case Msg::MasterSwitched: {
-            netproto::MasterSwitched m;
-            if (!netproto::Read(r, m)) return malformed();
-            room->masterActor = m.actor;
-            UpdateMasterFlags();
-            auto p = room->GetPlayer(m.actor);
-            Raise([&](NetCallbacks& t) { t.OnMasterClientSwitched(p); });
-            return;
-        }
-        case Msg::PlayerPropsChanged: {
-            netproto::PlayerPropsChanged m;
-            if (!netproto::Read(r, m)) return malformed();
-            auto p = room->GetPlayer(m.actor);
-            if (!p) return;
-            p->properties.Merge(m.changed);
-            Raise([&](NetCallbacks& t) { t.OnPlayerPropertiesUpdate(p, m.changed); });
-            return;
-        }
-        case Msg::RoomPropsChanged: {
-            netproto::RoomPropsChanged m;
-            if (!netproto::Read(r, m)) return malformed();
-            room->properties.Merge(m.changed);
-            Raise([&](NetCallbacks& t) { t.OnRoomPropertiesUpdate(m.changed); });
-            return;
-        }
-        case Msg::NickChanged: {
-            netproto::NickChanged m;
-            if (!netproto::Read(r, m)) return malformed();
-            auto p = room->GetPlayer(m.actor);
-            if (!p) return;
-            p->nickName = m.nickName;
-            Raise([&](NetCallbacks& t) { t.OnPlayerPropertiesUpdate(p, NetHashtable()); });
-            return;
-        }
-        case Msg::RoomFlagsChanged: {
-            netproto::RoomFlagsChanged m;
-            if (!netproto::Read(r, m)) return malformed();
-            room->isOpen = m.isOpen;
-            room->isVisible = m.isVisible;
-            Raise([](NetCallbacks& t) { t.OnRoomPropertiesUpdate(NetHashtable()); });
-            return;
-        }
-        case Msg::InstantiateEvent: {
-            netproto::InstantiateEvent m;
-            if (!netproto::Read(r, m)) return malformed();
-            for (int32_t id : m.object.viewIds) {
-                if (id / netproto::kViewIdsPerActor != m.owner || m.owner <= 0) {
-                    NetLog::Error("[NetClient] Instantiate of " + Quoted(m.object.prefab) + " dropped: view " +
-                                  std::to_string(id) + " is not in its owner's range.");
-                    return;
-                }
-                if (views.count(id)) {
-                    NetLog::Error("[NetClient] Instantiate of " + Quoted(m.object.prefab) + " dropped: view " +
-                                  std::to_string(id) + " already exists.");
-                    return;
-                }
-            }
-            CreateObject(m.object.prefab, m.object.position, m.object.rotation, m.object.group, m.object.data, m.owner,
-                         m.object.viewIds);
-            for (auto& s : m.states) {
-                auto v = GetView(s.viewId);
-                if (v) v->ReceiveState(s.segments);
-            }
-            return;
-        }
-        case Msg::DestroyEvent: {
-            netproto::DestroyEvent m;
-            if (!netproto::Read(r, m)) return malformed();
-            for (int32_t id : m.viewIds) {
-                auto obj = GetInstantiation(id);
-                if (obj) DestroyObjectLocally(obj);
-            }
-            return;
-        }
-        case Msg::RpcEvent: {
-            netproto::RpcEvent m;
-            if (!netproto::Read(r, m)) return malformed();
-            DispatchRpc(m.viewId, m.method, m.args, m.sender);
-            return;
-        }
-        case Msg::StateEvent: {
-            netproto::StateEvent m;
-            if (!netproto::Read(r, m)) return malformed();
-            for (auto& s : m.views) {
-                auto it = views.find(s.viewId);
-                if (it == views.end()) {
-                    // A scene view whose scene is still loading gets it when it registers.
-                    if (s.viewId < netproto::kViewIdsPerActor) sceneStatesWaiting[s.viewId] = std::move(s.segments);
-                    continue;
-                }
-                if (it->second->IsMine()) continue;
-                auto v = it->second;
-                v->ReceiveState(s.segments);
-            }
-            return;
-        }
-        default: return malformed();
+        case Msg::PlayerJoined: return checked(HandlePlayerJoined(r));
+        case Msg::PlayerLeft: return checked(HandlePlayerLeft(r));
+        case Msg::MasterSwitched: return checked(HandleMasterSwitched(r));
+        case Msg::PlayerPropsChanged: return checked(HandlePlayerPropsChanged(r));
+        case Msg::RoomPropsChanged: return checked(HandleRoomPropsChanged(r));
+        case Msg::NickChanged: return checked(HandleNickChanged(r));
+        case Msg::RoomFlagsChanged: return checked(HandleRoomFlagsChanged(r));
+        case Msg::InstantiateEvent: return checked(HandleInstantiateEvent(r));
+        case Msg::DestroyEvent: return checked(HandleDestroyEvent(r));
+        case Msg::RpcEvent: return checked(HandleRpcEvent(r));
+        case Msg::StateEvent: return checked(HandleStateEvent(r));
+        default: return checked(false);
     }
+}
+
+// From the server's HandleHello.
+bool NetClient::HandleWelcome(NetReader& r) {
+    netproto::Welcome m;
+    if (!netproto::Read(r, m)) return false;
+    if (state != ClientState::Authenticating) return true;
+    userId = m.userId;
+    localPlayer->userId = m.userId;
+    state = ClientState::ConnectedToMasterServer;
+    Raise([](NetCallbacks& t) { t.OnConnectedToMaster(); });
+    return true;
+}
+
+// From HandleJoinLobby.
+bool NetClient::HandleJoinedLobby(NetReader& r) {
+    if (!r.AtEnd()) return false;
+    if (state != ClientState::JoiningLobby && state != ClientState::ConnectedToMasterServer) return true;
+    state = ClientState::JoinedLobby;
+    lobbyMember = true;
+    Raise([](NetCallbacks& t) { t.OnJoinedLobby(); });
+    return true;
+}
+
+// From HandleLeaveLobby.
+bool NetClient::HandleLeftLobby(NetReader& r) {
+    if (!r.AtEnd()) return false;
+    lobbyMember = false;
+    if (state == ClientState::JoinedLobby) state = ClientState::ConnectedToMasterServer;
+    Raise([](NetCallbacks& t) { t.OnLeftLobby(); });
+    return true;
+}
+
+// From HandleJoinLobby (the full list) and the lobby tick (the rooms that changed).
+bool NetClient::HandleRoomList(NetReader& r) {
+    netproto::RoomList m;
+    if (!netproto::Read(r, m)) return false;
+    std::vector<RoomInfo> list;
+    for (auto& w : m.rooms) {
+        RoomInfo i;
+        i.Name = w.name;
+        i.IsVisible = w.isVisible;
+        i.IsOpen = w.isOpen;
+        i.RemovedFromList = w.removed;
+        i.PlayerCount = static_cast<int>(w.playerCount);
+        i.MaxPlayers = static_cast<int>(w.maxPlayers);
+        i.CustomProperties = w.properties;
+        list.push_back(std::move(i));
+    }
+    Raise([&](NetCallbacks& t) { t.OnRoomListUpdate(list); });
+    return true;
+}
+
+// From HandleJoinLobby and the lobby tick.
+bool NetClient::HandleLobbyStats(NetReader& r) {
+    netproto::LobbyStats m;
+    if (!netproto::Read(r, m)) return false;
+    std::vector<LobbyStatistics> list;
+    for (auto& e : m.lobbies) list.push_back({e.name, static_cast<int>(e.peerCount), static_cast<int>(e.roomCount)});
+    Raise([&](NetCallbacks& t) { t.OnLobbyStatisticsUpdate(list); });
+    return true;
+}
+
+// From HandleCreateRoom, HandleJoinRoom and HandleJoinRandomRoom.
+bool NetClient::HandleOpFailed(NetReader& r) {
+    netproto::OpFailed m;
+    if (!netproto::Read(r, m)) return false;
+    if (state == ClientState::Joining) state = OutOfRoomState();
+    const int16_t code = m.code;
+    switch (static_cast<netproto::Op>(m.op)) {
+        case netproto::Op::CreateRoom: Raise([&](NetCallbacks& t) { t.OnCreateRoomFailed(code, m.message); }); break;
+        case netproto::Op::JoinRoom: Raise([&](NetCallbacks& t) { t.OnJoinRoomFailed(code, m.message); }); break;
+        case netproto::Op::JoinRandomRoom:
+            Raise([&](NetCallbacks& t) { t.OnJoinRandomFailed(code, m.message); });
+            break;
+    }
+    return true;
+}
+
+// From HandleCreateRoom, HandleJoinRoom and HandleJoinRandomRoom: the first message of the join burst.
+bool NetClient::HandleJoinedRoom(NetReader& r) {
+    netproto::JoinedRoom m;
+    if (!netproto::Read(r, m)) return false;
+    if (state != ClientState::Joining) return true;
+    EnterRoom(m.created, m.name, static_cast<int>(m.maxPlayers), m.isOpen, m.isVisible, m.publishUserId, m.properties,
+              m.lobbyKeys, m.localActor, m.masterActor);
+    for (auto& p : m.players) {
+        if (p.actor == m.localActor) {
+            localPlayer->properties = p.properties;
+            if (!p.userId.empty()) localPlayer->userId = p.userId;
+        } else {
+            AddRoomPlayer(p.actor, p.nickName, p.userId, p.properties);
+        }
+    }
+    UpdateMasterFlags();
+    if (m.created) Raise([](NetCallbacks& t) { t.OnCreatedRoom(); });
+    Raise([](NetCallbacks& t) { t.OnJoinedRoom(); });
+    return true;
+}
+
+// From HandleLeaveRoom.
+bool NetClient::HandleLeftRoom(NetReader& r) {
+    if (!r.AtEnd()) return false;
+    if (state != ClientState::Leaving) return true;
+    LeaveRoomLocally();
+    state = ClientState::ConnectedToMasterServer;
+    Raise([](NetCallbacks& t) { t.OnLeftRoom(); });
+    Raise([](NetCallbacks& t) { t.OnConnectedToMaster(); });
+    return true;
+}
+
+// The server's Refuse: any handler that turns an operation down.
+bool NetClient::HandleErrorInfo(NetReader& r) {
+    netproto::ErrorInfo m;
+    if (!netproto::Read(r, m)) return false;
+    NetLog::Warning("[NetClient] the server refused an operation: " + m.message + " (" + std::to_string(m.code) + ")");
+    Raise([&](NetCallbacks& t) { t.OnErrorInfo(m.code, m.message); });
+    return true;
+}
+
+// ---- room messages: only dispatched while in the room they belong to ----
+
+// From HandleJoinRoom and HandleJoinRandomRoom, to the players already in the room.
+bool NetClient::HandlePlayerJoined(NetReader& r) {
+    netproto::PlayerJoined m;
+    if (!netproto::Read(r, m)) return false;
+    if (room->GetPlayer(m.player.actor)) return true;
+    auto p = AddRoomPlayer(m.player.actor, m.player.nickName, m.player.userId, m.player.properties);
+    Raise([&](NetCallbacks& t) { t.OnPlayerEnteredRoom(p); });
+    return true;
+}
+
+// From HandleLeaveRoom, or a disconnect.
+bool NetClient::HandlePlayerLeft(NetReader& r) {
+    netproto::PlayerLeft m;
+    if (!netproto::Read(r, m)) return false;
+    auto p = room->GetPlayer(m.actor);
+    if (!p || p->IsLocal()) return true;
+    std::erase(room->players, p);
+    p->inRoom = false;
+    Raise([&](NetCallbacks& t) { t.OnPlayerLeftRoom(p); });
+    return true;
+}
+
+// From HandleSetMasterClient, or the master's leaving.
+bool NetClient::HandleMasterSwitched(NetReader& r) {
+    netproto::MasterSwitched m;
+    if (!netproto::Read(r, m)) return false;
+    room->masterActor = m.actor;
+    UpdateMasterFlags();
+    auto p = room->GetPlayer(m.actor);
+    Raise([&](NetCallbacks& t) { t.OnMasterClientSwitched(p); });
+    return true;
+}
+
+// From HandleSetPlayerProps.
+bool NetClient::HandlePlayerPropsChanged(NetReader& r) {
+    netproto::PlayerPropsChanged m;
+    if (!netproto::Read(r, m)) return false;
+    auto p = room->GetPlayer(m.actor);
+    if (!p) return true;
+    p->properties.Merge(m.changed);
+    Raise([&](NetCallbacks& t) { t.OnPlayerPropertiesUpdate(p, m.changed); });
+    return true;
+}
+
+// From HandleSetRoomProps.
+bool NetClient::HandleRoomPropsChanged(NetReader& r) {
+    netproto::RoomPropsChanged m;
+    if (!netproto::Read(r, m)) return false;
+    room->properties.Merge(m.changed);
+    Raise([&](NetCallbacks& t) { t.OnRoomPropertiesUpdate(m.changed); });
+    return true;
+}
+
+// From HandleSetNickName.
+bool NetClient::HandleNickChanged(NetReader& r) {
+    netproto::NickChanged m;
+    if (!netproto::Read(r, m)) return false;
+    auto p = room->GetPlayer(m.actor);
+    if (!p) return true;
+    p->nickName = m.nickName;
+    Raise([&](NetCallbacks& t) { t.OnPlayerPropertiesUpdate(p, NetHashtable()); });
+    return true;
+}
+
+// From HandleSetRoomFlags.
+bool NetClient::HandleRoomFlagsChanged(NetReader& r) {
+    netproto::RoomFlagsChanged m;
+    if (!netproto::Read(r, m)) return false;
+    room->isOpen = m.isOpen;
+    room->isVisible = m.isVisible;
+    Raise([](NetCallbacks& t) { t.OnRoomPropertiesUpdate(NetHashtable()); });
+    return true;
+}
+
+// From HandleInstantiate, and the join burst's replay of live objects.
+bool NetClient::HandleInstantiateEvent(NetReader& r) {
+    netproto::InstantiateEvent m;
+    if (!netproto::Read(r, m)) return false;
+    for (int32_t id : m.object.viewIds) {
+        if (id / netproto::kViewIdsPerActor != m.owner || m.owner <= 0) {
+            NetLog::Error("[NetClient] Instantiate of " + Quoted(m.object.prefab) + " dropped: view " +
+                          std::to_string(id) + " is not in its owner's range.");
+            return true;
+        }
+        if (views.count(id)) {
+            NetLog::Error("[NetClient] Instantiate of " + Quoted(m.object.prefab) + " dropped: view " +
+                          std::to_string(id) + " already exists.");
+            return true;
+        }
+    }
+    CreateObject(m.object.prefab, m.object.position, m.object.rotation, m.object.group, m.object.data, m.owner,
+                 m.object.viewIds);
+    for (auto& s : m.states) {
+        auto v = GetView(s.viewId);
+        if (v) v->ReceiveState(s.segments);
+    }
+    return true;
+}
+
+// From HandleDestroy, or the owner's leaving.
+bool NetClient::HandleDestroyEvent(NetReader& r) {
+    netproto::DestroyEvent m;
+    if (!netproto::Read(r, m)) return false;
+    for (int32_t id : m.viewIds) {
+        auto obj = GetInstantiation(id);
+        if (obj) DestroyObjectLocally(obj);
+    }
+    return true;
+}
+
+// From HandleRpc, and the join burst's replay of buffered calls.
+bool NetClient::HandleRpcEvent(NetReader& r) {
+    netproto::RpcEvent m;
+    if (!netproto::Read(r, m)) return false;
+    DispatchRpc(m.viewId, m.method, m.args, m.sender);
+    return true;
+}
+
+// From HandleState, and the join burst's scene states.
+bool NetClient::HandleStateEvent(NetReader& r) {
+    netproto::StateEvent m;
+    if (!netproto::Read(r, m)) return false;
+    for (auto& s : m.views) {
+        auto it = views.find(s.viewId);
+        if (it == views.end()) {
+            // A scene view whose scene is still loading gets it when it registers.
+            if (s.viewId < netproto::kViewIdsPerActor) sceneStatesWaiting[s.viewId] = std::move(s.segments);
+            continue;
+        }
+        if (it->second->IsMine()) continue;
+        auto v = it->second;
+        v->ReceiveState(s.segments);
+    }
+    return true;
 }

@@ -115,8 +115,9 @@ public:
     void SetInstantiateHandler(InstantiateHandler handler) { onInstantiate = std::move(handler); }
     void SetDestroyHandler(DestroyHandler handler) { onDestroy = std::move(handler); }
     // Creates the object here at once and on every other client; null when not in a room (logged).
-    std::shared_ptr<NetInstantiation> Instantiate(const std::string& prefab, NetVector3 position, NetQuaternion rotation,
-                                                  int group = 0, NetValue data = NetValue(), int viewCount = 1);
+    std::shared_ptr<NetInstantiation> Instantiate(const std::string& prefab, NetVector3 position,
+                                                  NetQuaternion rotation, int group = 0, NetValue data = NetValue(),
+                                                  int viewCount = 1);
     // Destroys one of this client's objects (by any of its view ids) here and everywhere.
     bool Destroy(int viewId);
     // A view that lives in the scene (id 1 to 999), the same on every client; the master drives it.
@@ -150,6 +151,28 @@ private:
     void Pump();
     void Dispatch();
     void HandleMessage(const std::vector<uint8_t>& bytes);
+    // One per message the server sends; false: malformed, nothing changed.
+    bool HandleWelcome(NetReader& r);
+    bool HandleJoinedLobby(NetReader& r);
+    bool HandleLeftLobby(NetReader& r);
+    bool HandleRoomList(NetReader& r);
+    bool HandleLobbyStats(NetReader& r);
+    bool HandleOpFailed(NetReader& r);
+    bool HandleJoinedRoom(NetReader& r);
+    bool HandleLeftRoom(NetReader& r);
+    bool HandleErrorInfo(NetReader& r);
+    // Room messages, dispatched only while in the room.
+    bool HandlePlayerJoined(NetReader& r);
+    bool HandlePlayerLeft(NetReader& r);
+    bool HandleMasterSwitched(NetReader& r);
+    bool HandlePlayerPropsChanged(NetReader& r);
+    bool HandleRoomPropsChanged(NetReader& r);
+    bool HandleNickChanged(NetReader& r);
+    bool HandleRoomFlagsChanged(NetReader& r);
+    bool HandleInstantiateEvent(NetReader& r);
+    bool HandleDestroyEvent(NetReader& r);
+    bool HandleRpcEvent(NetReader& r);
+    bool HandleStateEvent(NetReader& r);
     void HandleDisconnected(DisconnectCause cause);
     void QueueLocal(std::function<void()> fn);
     void QueueDisconnected(DisconnectCause cause);
@@ -199,8 +222,8 @@ private:
     std::shared_ptr<NetPlayer> localPlayer;
     std::unique_ptr<NetRoom> room;
 
-    std::map<int, std::shared_ptr<NetworkView>> views;           // by view id: deterministic stream order
-    std::map<int, std::shared_ptr<NetInstantiation>> objects;    // by first view id
+    std::map<int, std::shared_ptr<NetworkView>> views;         // by view id: deterministic stream order
+    std::map<int, std::shared_ptr<NetInstantiation>> objects;  // by first view id
     std::map<int, std::shared_ptr<NetInstantiation>> objectOfView;
     std::map<int, std::vector<std::vector<uint8_t>>> sceneStatesWaiting;
 

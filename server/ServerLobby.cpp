@@ -1,0 +1,190 @@
+// The lobby side of ServerCore: one lobby per game version, its room list and the updates sent to
+// clients listening to it, lobby statistics, and creating and joining rooms (the join checks). What
+// joining does inside the room is ServerRoom.cpp's Join.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "net/NetReader.h"
+#include "server/internal/ServerCoreImpl.h"
+
+using netproto::Msg;
+using servercore::Hex;
+
+servercore::Lobby& ServerCore::Impl::LobbyFor(const std::string& version) {
+    auto& l = lobbies[version];
+    if (!l) {
+        l = std::make_unique<Lobby>();
+        l->version = version;
+    }
+    return *l;
+}
+
+void ServerCore::Impl::MarkDirty(Room& r) {
+    auto& d = r.lobby->dirty;
+    if (std::find(d.begin(), d.end(), r.name) == d.end()) d.push_back(r.name);
+    r.lobby->statsDirty = true;
+}
+
+netproto::RoomInfoWire ServerCore::Impl::Listing(const Room& r) {
+    netproto::RoomInfoWire i;
+    i.name = r.name;
+    i.removed = !r.visible;
+    i.isVisible = r.visible;
+    i.isOpen = r.open;
+    i.playerCount = static_cast<uint32_t>(r.members.size());
+    i.maxPlayers = r.maxPlayers;
+    for (const auto& k : r.lobbyKeys)
+        if (const NetValue* v = r.props.Find(k)) i.properties.Set(k, *v);
+    return i;
+}
+
+void ServerCore::Impl::SendLobbyStats(Lobby& l, const std::vector<uint32_t>& to) {
+    netproto::LobbyStats s;
+    s.lobbies.push_back({"", static_cast<uint32_t>(l.peers), static_cast<uint32_t>(l.rooms.size())});
+    w.Clear();
+    netproto::Write(w, s);
+    SendMany(to, w);
+}
+
+void ServerCore::Impl::StopListening(Client& c) {
+    if (!c.listening || !c.lobby) return;
+    std::erase(c.lobby->listeners, c.conn);
+    c.listening = false;
+}
+
+void ServerCore::Impl::FlushLobbies() {
+    for (auto& [version, l] : lobbies) {
+        if (!l->dirty.empty() && !l->listeners.empty()) {
+            netproto::RoomList list;
+            for (const auto& name : l->dirty) {
+                auto it = l->rooms.find(name);
+                if (it == l->rooms.end()) {
+                    netproto::RoomInfoWire gone;
+                    gone.name = name;
+                    gone.removed = true;
+                    gone.isVisible = false;
+                    list.rooms.push_back(std::move(gone));
+                } else {
+                    list.rooms.push_back(Listing(*it->second));
+                }
+            }
+            w.Clear();
+            netproto::Write(w, list);
+            SendMany(l->listeners, w);
+        }
+        l->dirty.clear();
+        if (l->statsDirty && !l->listeners.empty()) SendLobbyStats(*l, l->listeners);
+        l->statsDirty = false;
+    }
+}
+
+// ---- listening ----
+void ServerCore::Impl::HandleJoinLobby(Client& c) {
+    if (c.room) return Refuse(c, ReturnCode::OperationNotAllowedInCurrentState, "JoinLobby while in a room");
+    Lobby& l = *c.lobby;
+    if (!c.listening) {
+        l.listeners.push_back(c.conn);
+        c.listening = true;
+    }
+    w.Clear();
+    netproto::WriteEmpty(w, Msg::JoinedLobby);
+    SendTo(c, w);
+    netproto::RoomList list;
+    list.full = true;
+    for (const auto& [name, room] : l.rooms)
+        if (room->visible) list.rooms.push_back(Listing(*room));
+    w.Clear();
+    netproto::Write(w, list);
+    SendTo(c, w);
+    std::vector<uint32_t> one{c.conn};
+    SendLobbyStats(l, one);
+}
+
+void ServerCore::Impl::HandleLeaveLobby(Client& c) {
+    StopListening(c);
+    w.Clear();
+    netproto::WriteEmpty(w, Msg::LeftLobby);
+    SendTo(c, w);
+}
+
+// ---- creating and joining ----
+void ServerCore::Impl::HandleCreateRoom(Client& c, NetReader& r) {
+    netproto::CreateRoom m;
+    if (!netproto::Read(r, m)) return Kick(c, DisconnectCause::DisconnectByServerLogic, "malformed create");
+    if (c.room)
+        return OpFailed(c, netproto::Op::CreateRoom, ReturnCode::OperationNotAllowedInCurrentState,
+                        "Operation not allowed in current state");
+    Lobby& l = *c.lobby;
+    std::string name = m.name;
+    if (name.empty()) {
+        do {
+            name = Hex(rng(), 16);
+        } while (l.rooms.count(name));
+    }
+    if (l.rooms.count(name))
+        return OpFailed(c, netproto::Op::CreateRoom, ReturnCode::GameIdAlreadyExists,
+                        "A game with the specified id already exist.");
+    auto room = std::make_unique<Room>();
+    room->name = name;
+    room->lobby = &l;
+    room->maxPlayers = m.maxPlayers == 0 ? 0 : std::min(m.maxPlayers, config.limits.maxPlayersPerRoom);
+    room->open = m.isOpen;
+    room->visible = m.isVisible;
+    room->publishUserId = m.publishUserId;
+    room->props = m.properties;
+    room->lobbyKeys = m.lobbyKeys;
+    room->secret = m.joinSecret;
+    Room& ref = *room;
+    l.rooms[name] = std::move(room);
+    ++roomCount;
+    Join(c, ref, true, m.playerProperties);
+}
+
+// Why a client may not join, or 0.
+int16_t ServerCore::Impl::CannotJoin(const Room& r, const std::string& secret, std::string& message) {
+    if (!r.open) {
+        message = "Game closed";
+        return ReturnCode::GameClosed;
+    }
+    uint32_t cap = r.maxPlayers == 0 ? config.limits.maxPlayersPerRoom : r.maxPlayers;
+    if (r.members.size() >= cap) {
+        message = "Game full";
+        return ReturnCode::GameFull;
+    }
+    if (r.secret != secret) {
+        message = "Wrong join secret";
+        return ReturnCode::WrongJoinSecret;
+    }
+    return 0;
+}
+
+void ServerCore::Impl::HandleJoinRoom(Client& c, NetReader& r) {
+    netproto::JoinRoom m;
+    if (!netproto::Read(r, m)) return Kick(c, DisconnectCause::DisconnectByServerLogic, "malformed join");
+    if (c.room)
+        return OpFailed(c, netproto::Op::JoinRoom, ReturnCode::OperationNotAllowedInCurrentState,
+                        "Operation not allowed in current state");
+    auto it = c.lobby->rooms.find(m.name);
+    if (it == c.lobby->rooms.end())
+        return OpFailed(c, netproto::Op::JoinRoom, ReturnCode::GameDoesNotExist, "Game does not exist");
+    std::string message;
+    if (int16_t code = CannotJoin(*it->second, m.joinSecret, message))
+        return OpFailed(c, netproto::Op::JoinRoom, code, message);
+    Join(c, *it->second, false, m.playerProperties);
+}
+
+void ServerCore::Impl::HandleJoinRandomRoom(Client& c, NetReader& r) {
+    netproto::JoinRandomRoom m;
+    if (!netproto::Read(r, m)) return Kick(c, DisconnectCause::DisconnectByServerLogic, "malformed join random");
+    if (c.room)
+        return OpFailed(c, netproto::Op::JoinRandomRoom, ReturnCode::OperationNotAllowedInCurrentState,
+                        "Operation not allowed in current state");
+    std::string message;
+    for (auto& [name, room] : c.lobby->rooms) {
+        // Rooms with a secret are never matched at random.
+        if (room->visible && room->secret.empty() && CannotJoin(*room, "", message) == 0)
+            return Join(c, *room, false, m.playerProperties);
+    }
+    OpFailed(c, netproto::Op::JoinRandomRoom, ReturnCode::NoRandomMatchFound, "No match found");
+}
