@@ -45,6 +45,7 @@ report() {
 }
 
 while IFS= read -r file; do
+    [ -f "$file" ] || continue  # deleted, not yet committed
     from="$(layer_of "$file")"
     case "$from" in tests | other) continue ;; esac
     dir="$(dirname "$file")"

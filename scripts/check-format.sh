@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 clang_format="${CLANG_FORMAT:-clang-format}"
 command -v "$clang_format" > /dev/null || { echo "check-format: $clang_format not found" >&2; exit 2; }
 
-mapfile -t files < <(git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' | grep -v '^build/')
+mapfile -t files < <(git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' | grep -v '^build/' |
+                     while IFS= read -r f; do [ -f "$f" ] && echo "$f"; done)
 if [ "${1:-}" = "--fix" ]; then
     printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$clang_format" -i --style=file
     exit 0
