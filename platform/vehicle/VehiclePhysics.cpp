@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
@@ -69,10 +69,8 @@ bool PoseInCar(Transform* wheel, Transform* car, Vector3& pos, Quaternion& rot) 
     return true;
 }
 
-}  // namespace
-
 // Per-wheel working values of one step.
-struct VehiclePhysics::WheelSlot {
+struct WheelSlot {
     VehicleWheel* wheel = nullptr;
     bool front = false;
     bool left = false;
@@ -82,6 +80,130 @@ struct VehiclePhysics::WheelSlot {
     float force = 0.0f;
     Vector3 point, normal;
     Collider* collider = nullptr;
+};
+
+// Anti-roll bars keep the pairs level.
+void ApplyAntiRoll(WheelSlot* slots, int count, float antiRoll) {
+    for (int i = 0; i + 1 < std::min(count, 4); i += 2) {
+        WheelSlot& l = slots[i];
+        WheelSlot& r = slots[i + 1];
+        if (!l.grounded || !r.grounded) continue;
+        const float f = (l.compression - r.compression) * antiRoll;
+        l.force = std::max(0.0f, l.force + f);
+        r.force = std::max(0.0f, r.force - f);
+    }
+}
+
+// Nitrous drains while it burns and refills after a pause.
+void BurnNitrous(float& charge, float& idle, bool burning, const VehicleParams& p, float dt) {
+    if (burning) {
+        charge = std::max(0.0f, charge - p.NitrousDrainRate * dt);
+        idle = 0.0f;
+    } else {
+        idle += dt;
+        if (idle >= p.NitrousRefillDelay) charge = std::min(100.0f, charge + p.NitrousRefillRate * dt);
+    }
+}
+
+// Steering: the wheels follow the input at SteerSpeed; less lock at speed. Returns the front wheels' angle.
+float SteerAngle(float& steer, float steerIn, float speedKmh, const VehicleParams& p, float dt) {
+    steer = Mathf::MoveTowards(steer, steerIn, p.SteerSpeed * dt);
+    const float lock = Mathf::Lerp(p.MaxSteerAngle, p.HighSpeedSteerAngle, speedKmh / std::max(1.0f, p.MaxSpeed));
+    return steer * lock;
+}
+
+// A grounded tyre's contact this step.
+struct Contact {
+    Vector3 f, side;  // rolling and sideways directions on the ground
+    float vLong = 0.0f, vLat = 0.0f;
+    float fz = 0.0f;     // the suspension's load
+    float share = 0.0f;  // the mass this wheel carries
+    float slipDeg = 0.0f;
+};
+
+// A tyre's force along the contact's f (fx) and side (fy).
+struct TyreForce {
+    float fx = 0.0f, fy = 0.0f;
+    bool spinning = false;
+};
+
+// A locked wheel slides along its whole slip velocity with sliding friction.
+TyreForce SlidingTyre(const Contact& c, const VehicleParams& p, const VehicleWheel& w, float dt) {
+    TyreForce t;
+    const Vector3 slip = c.f * c.vLong + c.side * c.vLat;
+    const float sm = slip.magnitude();
+    if (sm > 1e-4f) {
+        const float mag = std::min(p.SlideGrip * w.gripFactor() * c.fz, sm * c.share / dt);
+        t.fx = -c.vLong / sm * mag;
+        t.fy = -c.vLat / sm * mag;
+    }
+    return t;
+}
+
+// A rolling tyre: side force over the slip angle, drive, brake and rolling resistance, all clipped to the
+// friction circle.
+TyreForce RollingTyre(const Contact& c, const VehicleParams& p, const VehicleWheel& w, float drive,
+                      bool tractionControl, float dt) {
+    TyreForce t;
+    const float mu = p.Grip * w.gripFactor();
+    const float peak = std::max(0.5f, p.PeakSlipAngle);
+    const float curve = c.slipDeg < peak ? c.slipDeg / peak
+                                         : Mathf::Lerp(1.0f, p.SlideLateralFactor, (c.slipDeg - peak) / (3.0f * peak));
+    t.fy = -SignOf(c.vLat) * std::min(mu * c.fz * curve, std::fabs(c.vLat) * c.share / dt);
+    const float fmax = mu * c.fz;
+    if (tractionControl && drive != 0.0f) {
+        // Traction control for AI drivers: steering grip first.
+        const float room = 0.9f * std::sqrt(std::max(0.0f, fmax * fmax - t.fy * t.fy));
+        drive = Mathf::Clamp(drive, -room, room);
+    }
+    const float brakeForce = w.brakeTorque() / w.radius() + p.RollingResistance * c.fz;
+    const float stop = -SignOf(c.vLong) * std::min(brakeForce, std::fabs(c.vLong) * c.share / dt);
+    t.fx = drive + stop;
+    const float total = std::sqrt(t.fx * t.fx + t.fy * t.fy);
+    if (total > fmax && total > 0.0f) {
+        t.spinning = std::fabs(drive) > fmax * 0.95f;
+        t.fx *= fmax / total;
+        t.fy *= fmax / total;
+    }
+    return t;
+}
+
+}  // namespace
+
+// What one step carries from stage to stage.
+struct VehiclePhysics::StepState {
+    static constexpr int kMaxWheels = 16;
+    Rigidbody* rb = nullptr;
+    float dt = 0.0f;
+    // The car at the start of the step.
+    Transform* tr = nullptr;
+    Vector3 carPos;
+    Quaternion carRot;
+    Vector3 carScale;
+    Vector3 up, fwd, vel;
+    float speedMs = 0.0f;
+    float speedKmh = 0.0f;
+    float fwdMs = 0.0f;
+    // The driver's inputs as this step applies them.
+    float steerIn = 0.0f;
+    bool handbrake = false;
+    float boost = 1.0f;
+    float throttle = 0.0f;
+    float braking = 0.0f;
+    // The wheels and their suspension.
+    WheelSlot slots[kMaxWheels];
+    int count = 0;
+    float drivenRadius = 0.0f;
+    int drivenCount = 0, drivenGrounded = 0;
+    bool anyGrounded = false;
+    // Engine and steering.
+    float radius = 0.0f;  // of the driven wheels
+    float roadRPM = 0.0f;
+    float drivePerWheel = 0.0f;
+    float steerAngle = 0.0f;
+    // Slip of the grounded rear tyres.
+    float rearSlip = 0.0f;
+    int rearGrounded = 0;
 };
 
 VehiclePhysics::VehiclePhysics() { UpdateGearing(); }
@@ -249,41 +371,59 @@ void VehiclePhysics::Simulate(float dt) {
         for (VehicleWheel* w : allWheels()) w->grounded_ = false;
         return;
     }
-    Transform* tr = transform();
-    const Vector3 carPos = tr->position();
-    const Quaternion carRot = tr->rotation();
-    const Vector3 carScale = tr->lossyScale();
-    const Vector3 up = carRot * Vector3::up;
-    const Vector3 fwd = carRot * Vector3::forward;
-    const Vector3 vel = rb->velocity();
-    const float speedMs = vel.magnitude();
-    const float speedKmh = speedMs * 3.6f;
-    const float fwdMs = Vector3::Dot(vel, fwd);
+    StepState step;
+    step.rb = rb;
+    step.dt = dt;
+    step.tr = transform();
+    step.carPos = step.tr->position();
+    step.carRot = step.tr->rotation();
+    step.carScale = step.tr->lossyScale();
+    step.up = step.carRot * Vector3::up;
+    step.fwd = step.carRot * Vector3::forward;
+    step.vel = rb->velocity();
+    step.speedMs = step.vel.magnitude();
+    step.speedKmh = step.speedMs * 3.6f;
+    step.fwdMs = Vector3::Dot(step.vel, step.fwd);
 
-    // Inputs. Without a driver only the parking brake acts.
+    ReadInputs(step);
+    GatherWheels(step);
+    CastSuspension(step);
+    ApplyAntiRoll(step.slots, step.count, params_.AntiRoll);
+    RunEngine(step);
+    step.steerAngle = SteerAngle(steer_, step.steerIn, step.speedKmh, params_, dt);
+    ApplyTyreForces(step);
+    // Air drag.
+    if (step.speedMs > 0.01f) rb->AddForce(step.vel * (-aeroDrag_ * step.speedMs));
+    UpdateFeedback(step);
+}
+
+// Inputs. Without a driver only the parking brake acts.
+void VehiclePhysics::ReadInputs(StepState& step) {
     const bool control = canControl_;
     const float gas = control ? Mathf::Clamp01(gasInput_) : 0.0f;
     const float brake = control ? Mathf::Clamp01(brakeInput_) : 0.0f;
-    const float steerIn = control ? Mathf::Clamp(steerInput_, -1.0f, 1.0f) : 0.0f;
-    const bool handbrake = handbrakeInput_ > 0.5f;
-    const float boost = control ? boostInput_ : 1.0f;
+    step.steerIn = control ? Mathf::Clamp(steerInput_, -1.0f, 1.0f) : 0.0f;
+    step.handbrake = handbrakeInput_ > 0.5f;
+    step.boost = control ? boostInput_ : 1.0f;
 
     if (!aiControlled_ && control) {
-        const float kmh = fwdMs * 3.6f;
+        const float kmh = step.fwdMs * 3.6f;
         if (direction_ == 1 && brake > 0.1f && gas < 0.1f && kmh < 2.0f)
             direction_ = -1;
         else if (direction_ == -1 && gas > 0.1f && kmh > -2.0f)
             direction_ = 1;
     }
     const bool fuelled = engineRunning_ && fuelInput_ > 0.0f;
-    const float throttle = fuelled ? (direction_ == 1 ? gas : brake) : 0.0f;
-    const float braking = direction_ == 1 ? brake : gas;
+    step.throttle = fuelled ? (direction_ == 1 ? gas : brake) : 0.0f;
+    step.braking = direction_ == 1 ? brake : gas;
+}
 
-    // Wheels in slots: front pair, rear pair, extra rear wheels.
-    WheelSlot slots[16];
-    int count = 0;
+// Wheels in slots: front pair, rear pair, extra rear wheels.
+void VehiclePhysics::GatherWheels(StepState& step) {
+    WheelSlot* slots = step.slots;
+    int& count = step.count;
     auto add = [&](VehicleWheel* w, bool front, bool left) {
-        if (!w || count >= 16 || !w->isActiveAndEnabled()) return;
+        if (!w || count >= StepState::kMaxWheels || !w->isActiveAndEnabled()) return;
         WheelSlot& s = slots[count++];
         s.wheel = w;
         s.front = front;
@@ -303,22 +443,22 @@ void VehiclePhysics::Simulate(float dt) {
         gearedRadiusSum_ = radiusSum;
         UpdateGearing();
     }
+}
 
-    // Suspension: one ray per wheel, against what the car's layer collides with.
+// Suspension: one ray per wheel, against what the car's layer collides with.
+void VehiclePhysics::CastSuspension(StepState& step) {
+    const float dt = step.dt;
     const int mask = Physics::DefaultRaycastLayers & Physics::GetLayerCollisionMask(gameObject()->layer());
-    float drivenRadius = 0.0f;
-    int drivenCount = 0, drivenGrounded = 0;
-    bool anyGrounded = false;
-    for (int i = 0; i < count; ++i) {
-        WheelSlot& s = slots[i];
+    for (int i = 0; i < step.count; ++i) {
+        WheelSlot& s = step.slots[i];
         VehicleWheel* w = s.wheel;
         Transform* wt = w->transform();
         Vector3 origin, down;
         Vector3 local;
         Quaternion localRot;
-        if (PoseInCar(wt, tr, local, localRot)) {
-            origin = carPos + carRot * Vector3::Scale(local + localRot * w->center_, carScale);
-            down = carRot * (localRot * Vector3::down);
+        if (PoseInCar(wt, step.tr, local, localRot)) {
+            origin = step.carPos + step.carRot * Vector3::Scale(local + localRot * w->center_, step.carScale);
+            down = step.carRot * (localRot * Vector3::down);
         } else {
             origin = wt->TransformPoint(w->center_);
             down = -wt->up();
@@ -326,10 +466,10 @@ void VehiclePhysics::Simulate(float dt) {
         const float len = w->suspensionDistance_ + w->radius_;
         RaycastHit hit;
         if (s.driven) {
-            drivenRadius += w->radius_;
-            ++drivenCount;
+            step.drivenRadius += w->radius_;
+            ++step.drivenCount;
         }
-        if (Physics::Raycast(origin, down, hit, len, mask, QueryTriggerInteraction::Ignore, rb)) {
+        if (Physics::Raycast(origin, down, hit, len, mask, QueryTriggerInteraction::Ignore, step.rb)) {
             s.grounded = true;
             s.point = hit.point;
             s.normal = hit.normal;
@@ -342,30 +482,26 @@ void VehiclePhysics::Simulate(float dt) {
             // Bump stop: the tyre itself is pressed into the ground.
             if (hit.distance < w->radius_) f += w->spring_ * 5.0f * (w->radius_ - hit.distance);
             s.force = std::max(0.0f, f);
-            if (s.driven) ++drivenGrounded;
+            if (s.driven) ++step.drivenGrounded;
         } else {
             w->travel_ = w->suspensionDistance_;
             w->lastCompression_ = -1.0f;
         }
         w->grounded_ = s.grounded;
-        anyGrounded |= s.grounded;
+        step.anyGrounded |= s.grounded;
     }
-    // Anti-roll bars keep the pairs level.
-    for (int i = 0; i + 1 < std::min(count, 4); i += 2) {
-        WheelSlot& l = slots[i];
-        WheelSlot& r = slots[i + 1];
-        if (!l.grounded || !r.grounded) continue;
-        const float f = (l.compression - r.compression) * params_.AntiRoll;
-        l.force = std::max(0.0f, l.force + f);
-        r.force = std::max(0.0f, r.force - f);
-    }
+}
 
-    // Engine and gearbox.
-    const float radius = drivenCount ? drivenRadius / drivenCount : 0.34f;
-    const float wheelRadPerSec = std::fabs(fwdMs) / radius;
-    float roadRPM = wheelRadPerSec * GearRatio() * finalDrive_ * kRpmPerRadPerSec;
-    Gearbox(dt, anyGrounded, roadRPM);
-    roadRPM = wheelRadPerSec * GearRatio() * finalDrive_ * kRpmPerRadPerSec;
+// Engine and gearbox, then the drive force the torque puts on each grounded driven wheel.
+void VehiclePhysics::RunEngine(StepState& step) {
+    const float dt = step.dt;
+    const float throttle = step.throttle;
+    step.radius = step.drivenCount ? step.drivenRadius / step.drivenCount : 0.34f;
+    const float wheelRadPerSec = std::fabs(step.fwdMs) / step.radius;
+    step.roadRPM = wheelRadPerSec * GearRatio() * finalDrive_ * kRpmPerRadPerSec;
+    Gearbox(dt, step.anyGrounded, step.roadRPM);
+    step.roadRPM = wheelRadPerSec * GearRatio() * finalDrive_ * kRpmPerRadPerSec;
+    const float roadRPM = step.roadRPM;
 
     float targetRPM = 0.0f;
     if (engineRunning_) {
@@ -374,7 +510,8 @@ void VehiclePhysics::Simulate(float dt) {
         const float launch = params_.MinEngineRPM + (0.6f * params_.MaxEngineRPM - params_.MinEngineRPM) * throttle;
         if (roadRPM < launch) targetRPM = std::max(targetRPM, launch);
         if (changingGear_) targetRPM = std::max(params_.MinEngineRPM, roadRPM * 0.8f);
-        if (!anyGrounded) targetRPM = params_.MinEngineRPM + (params_.MaxEngineRPM - params_.MinEngineRPM) * throttle;
+        if (!step.anyGrounded)
+            targetRPM = params_.MinEngineRPM + (params_.MaxEngineRPM - params_.MinEngineRPM) * throttle;
         targetRPM = std::min(targetRPM, params_.MaxEngineRPM * 1.02f);
     }
     engineRPM_ += (targetRPM - engineRPM_) * Mathf::Clamp01(dt * 10.0f);
@@ -383,120 +520,82 @@ void VehiclePhysics::Simulate(float dt) {
     float torque = 0.0f;
     if (throttle > 0.0f && !changingGear_ && roadRPM < params_.MaxEngineRPM * 1.02f) {
         torque = params_.MaxEngineTorque * Curve(std::max(engineRPM_, roadRPM) / params_.MaxEngineRPM) * throttle;
-        if (boost > 1.001f && nitrousCharge_ > 0.0f && direction_ == 1) {
-            torque *= boost;
+        if (step.boost > 1.001f && nitrousCharge_ > 0.0f && direction_ == 1) {
+            torque *= step.boost;
             nitrous = true;
         }
         // Governor: the torque fades over the last 3 % before the top speed.
-        const float vmax = (direction_ == 1 ? params_.MaxSpeed * (nitrous ? 1.1f : 1.0f) : params_.MaxReverseSpeed) / 3.6f;
-        const float along = std::fabs(fwdMs);
+        const float vmax =
+            (direction_ == 1 ? params_.MaxSpeed * (nitrous ? 1.1f : 1.0f) : params_.MaxReverseSpeed) / 3.6f;
+        const float along = std::fabs(step.fwdMs);
         if (along > vmax * 0.97f) torque *= Mathf::Clamp01((vmax - along) / (vmax * 0.03f));
     }
-    const float driveTotal = torque * GearRatio() * finalDrive_ * kDriveEfficiency / radius * static_cast<float>(direction_);
-    const float drivePerWheel = drivenGrounded ? driveTotal / drivenGrounded : 0.0f;
+    const float driveTotal =
+        torque * GearRatio() * finalDrive_ * kDriveEfficiency / step.radius * static_cast<float>(direction_);
+    step.drivePerWheel = step.drivenGrounded ? driveTotal / step.drivenGrounded : 0.0f;
 
-    if (nitrous) {
-        nitrousCharge_ = std::max(0.0f, nitrousCharge_ - params_.NitrousDrainRate * dt);
-        nitrousIdle_ = 0.0f;
-    } else {
-        nitrousIdle_ += dt;
-        if (nitrousIdle_ >= params_.NitrousRefillDelay)
-            nitrousCharge_ = std::min(100.0f, nitrousCharge_ + params_.NitrousRefillRate * dt);
-    }
+    BurnNitrous(nitrousCharge_, nitrousIdle_, nitrous, params_, dt);
+}
 
-    // Steering: the wheels follow the input at SteerSpeed; less lock at speed.
-    steer_ = Mathf::MoveTowards(steer_, steerIn, params_.SteerSpeed * dt);
-    const float lock =
-        Mathf::Lerp(params_.MaxSteerAngle, params_.HighSpeedSteerAngle, speedKmh / std::max(1.0f, params_.MaxSpeed));
-    const float steerAngle = steer_ * lock;
-
-    // Tyres.
-    float rearSlip = 0.0f;
-    int rearGrounded = 0;
-    for (int i = 0; i < count; ++i) {
-        WheelSlot& s = slots[i];
+// Tyres: each wheel's steer, drive and brake, and the force of each grounded tyre on the body.
+void VehiclePhysics::ApplyTyreForces(StepState& step) {
+    const float dt = step.dt;
+    Rigidbody* rb = step.rb;
+    for (int i = 0; i < step.count; ++i) {
+        WheelSlot& s = step.slots[i];
         VehicleWheel* w = s.wheel;
-        w->steerAngle_ = s.front ? steerAngle : 0.0f;
-        w->motorTorque_ = s.driven ? drivePerWheel * w->radius_ : 0.0f;
-        const bool locked = !s.front && handbrake;
-        w->brakeTorque_ = braking * params_.BrakeTorque + (locked ? params_.HandbrakeTorque : 0.0f);
+        w->steerAngle_ = s.front ? step.steerAngle : 0.0f;
+        w->motorTorque_ = s.driven ? step.drivePerWheel * w->radius_ : 0.0f;
+        const bool locked = !s.front && step.handbrake;
+        w->brakeTorque_ = step.braking * params_.BrakeTorque + (locked ? params_.HandbrakeTorque : 0.0f);
         if (!s.grounded) {
             w->rpm_ = Mathf::MoveTowards(w->rpm_, 0.0f, 200.0f * dt);
             w->hit_ = WheelHit{};
             continue;
         }
         const Vector3 n = s.normal;
-        const Vector3 heading = s.front ? Quaternion::AngleAxis(steerAngle, up) * fwd : fwd;
-        Vector3 f = (heading - n * Vector3::Dot(heading, n)).normalized();
-        if (f == Vector3::zero) f = fwd;
-        const Vector3 side = Vector3::Cross(n, f);
+        const Vector3 heading = s.front ? Quaternion::AngleAxis(step.steerAngle, step.up) * step.fwd : step.fwd;
+        Contact c;
+        c.f = (heading - n * Vector3::Dot(heading, n)).normalized();
+        if (c.f == Vector3::zero) c.f = step.fwd;
+        c.side = Vector3::Cross(n, c.f);
         const Vector3 pv = rb->GetPointVelocity(s.point);
-        const float vLong = Vector3::Dot(pv, f);
-        const float vLat = Vector3::Dot(pv, side);
-        const float fz = s.force;
-        const float share = fz / kGravity;  // the mass this wheel carries
-        const float mu = params_.Grip * w->gripFactor_;
-        const float slipDeg = std::atan2(std::fabs(vLat), std::max(std::fabs(vLong), 0.5f)) * Mathf::Rad2Deg;
+        c.vLong = Vector3::Dot(pv, c.f);
+        c.vLat = Vector3::Dot(pv, c.side);
+        c.fz = s.force;
+        c.share = c.fz / kGravity;
+        c.slipDeg = std::atan2(std::fabs(c.vLat), std::max(std::fabs(c.vLong), 0.5f)) * Mathf::Rad2Deg;
 
-        float fx = 0.0f, fy = 0.0f;
-        bool spinning = false;
-        if (locked) {
-            // A locked wheel slides along its whole slip velocity with sliding friction.
-            const Vector3 slip = f * vLong + side * vLat;
-            const float sm = slip.magnitude();
-            if (sm > 1e-4f) {
-                const float mag = std::min(params_.SlideGrip * w->gripFactor_ * fz, sm * share / dt);
-                fx = -vLong / sm * mag;
-                fy = -vLat / sm * mag;
-            }
-        } else {
-            const float peak = std::max(0.5f, params_.PeakSlipAngle);
-            const float curve = slipDeg < peak ? slipDeg / peak
-                                               : Mathf::Lerp(1.0f, params_.SlideLateralFactor, (slipDeg - peak) / (3.0f * peak));
-            fy = -SignOf(vLat) * std::min(mu * fz * curve, std::fabs(vLat) * share / dt);
-            float drive = s.driven ? drivePerWheel : 0.0f;
-            const float fmax = mu * fz;
-            if (aiControlled_ && drive != 0.0f) {
-                // Traction control for AI drivers: steering grip first.
-                const float room = 0.9f * std::sqrt(std::max(0.0f, fmax * fmax - fy * fy));
-                drive = Mathf::Clamp(drive, -room, room);
-            }
-            const float brakeForce = w->brakeTorque_ / w->radius_ + params_.RollingResistance * fz;
-            const float stop = -SignOf(vLong) * std::min(brakeForce, std::fabs(vLong) * share / dt);
-            fx = drive + stop;
-            const float total = std::sqrt(fx * fx + fy * fy);
-            if (total > fmax && total > 0.0f) {
-                spinning = std::fabs(drive) > fmax * 0.95f;
-                fx *= fmax / total;
-                fy *= fmax / total;
-            }
-        }
-        rb->AddForceAtPosition(up * s.force + f * fx + side * fy, s.point);
+        const TyreForce t = locked
+                                ? SlidingTyre(c, params_, *w, dt)
+                                : RollingTyre(c, params_, *w, s.driven ? step.drivePerWheel : 0.0f, aiControlled_, dt);
+        rb->AddForceAtPosition(step.up * s.force + c.f * t.fx + c.side * t.fy, s.point);
 
-        const float surfaceRpm = vLong / (2.0f * Mathf::PI * w->radius_) * 60.0f;
-        w->rpm_ = locked ? 0.0f : (spinning ? surfaceRpm + SignOf(drivePerWheel) * 300.0f : surfaceRpm);
+        const float surfaceRpm = c.vLong / (2.0f * Mathf::PI * w->radius_) * 60.0f;
+        w->rpm_ = locked ? 0.0f : (t.spinning ? surfaceRpm + SignOf(step.drivePerWheel) * 300.0f : surfaceRpm);
         w->hit_.point = s.point;
         w->hit_.normal = n;
-        w->hit_.forwardDir = f;
-        w->hit_.sidewaysDir = side;
+        w->hit_.forwardDir = c.f;
+        w->hit_.sidewaysDir = c.side;
         w->hit_.force = s.force;
-        w->hit_.forwardSlip = locked ? vLong : 0.0f;
-        w->hit_.sidewaysSlip = SignOf(vLat) * slipDeg;
+        w->hit_.forwardSlip = locked ? c.vLong : 0.0f;
+        w->hit_.sidewaysSlip = SignOf(c.vLat) * c.slipDeg;
         w->hit_.collider = s.collider;
         if (!s.front) {
-            rearSlip += slipDeg;
-            ++rearGrounded;
+            step.rearSlip += c.slipDeg;
+            ++step.rearGrounded;
         }
     }
+}
 
-    // Air drag.
-    if (speedMs > 0.01f) rb->AddForce(vel * (-aeroDrag_ * speedMs));
-
-    rearSlipAngle_ = rearGrounded ? rearSlip / rearGrounded : 0.0f;
-    driftingNow_ = rearGrounded > 0 && speedKmh > params_.DriftMinSpeed && rearSlipAngle_ > params_.DriftAngle;
-    clutchInput_ = changingGear_ ? 1.0f : Mathf::Clamp01(1.0f - roadRPM / std::max(1.0f, params_.MinEngineRPM));
-    idleInput_ = throttle < 0.05f ? 1.0f : 0.0f;
-    const bool reversing = direction_ == -1 && throttle > 0.05f && fwdMs < 0.0f;
+// What the rest of the game reads back: drifting, the streamed clutch and idle, the reversing beeper.
+void VehiclePhysics::UpdateFeedback(const StepState& step) {
+    rearSlipAngle_ = step.rearGrounded ? step.rearSlip / step.rearGrounded : 0.0f;
+    driftingNow_ =
+        step.rearGrounded > 0 && step.speedKmh > params_.DriftMinSpeed && rearSlipAngle_ > params_.DriftAngle;
+    clutchInput_ = changingGear_ ? 1.0f : Mathf::Clamp01(1.0f - step.roadRPM / std::max(1.0f, params_.MinEngineRPM));
+    idleInput_ = step.throttle < 0.05f ? 1.0f : 0.0f;
+    const bool reversing = direction_ == -1 && step.throttle > 0.05f && step.fwdMs < 0.0f;
     if (reversing != reversingSound_) {
         reversingSound_ = reversing;
         if (AudioSource* a = reversingSource_.get()) {
@@ -533,7 +632,8 @@ bool VehiclePhysics::Reset(bool forceReset) {
     Vector3 pos = tr->position();
     RaycastHit hit;
     const int mask = Physics::DefaultRaycastLayers & Physics::GetLayerCollisionMask(gameObject()->layer());
-    if (Physics::Raycast(pos + Vector3::up * 5.0f, Vector3::down, hit, 50.0f, mask, QueryTriggerInteraction::Ignore, rb))
+    if (Physics::Raycast(pos + Vector3::up * 5.0f, Vector3::down, hit, 50.0f, mask, QueryTriggerInteraction::Ignore,
+                         rb))
         pos.y = hit.point.y + rest + 0.1f;
     else
         pos.y += rest;

@@ -12,9 +12,9 @@
 // (Physics::AddPreStepCallback), so FixedUpdate inputs take effect in the same step.
 #include <vector>
 
+#include "engine/math/Vector3.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
-#include "engine/math/Vector3.h"
 #include "vehicle/VehicleParams.h"
 
 class AudioSource;
@@ -131,11 +131,18 @@ protected:
     void OnDisable() override;
 
 private:
-    struct WheelSlot;
+    struct StepState;
     void UpdateGearing();
     float GearRatio() const;
     float TorqueCurve(float rpmFraction) const;
     void Gearbox(float dt, bool grounded, float roadRPM);
+    // The stages of Simulate, in the order it runs them.
+    void ReadInputs(StepState& step);
+    void GatherWheels(StepState& step);
+    void CastSuspension(StepState& step);
+    void RunEngine(StepState& step);
+    void ApplyTyreForces(StepState& step);
+    void UpdateFeedback(const StepState& step);
 
     VehicleParams params_;
     Ref<VehicleWheel> frontLeft_, frontRight_, rearLeft_, rearRight_;

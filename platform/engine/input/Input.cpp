@@ -8,15 +8,15 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine/object/Debug.h"
-#include "engine/object/Engine.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputState.h"
-#include "engine/math/Mathf.h"
-#include "engine/object/Screen.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/object/Time.h"
 #include "engine/input/TouchControls.h"
+#include "engine/math/Mathf.h"
+#include "engine/object/Debug.h"
+#include "engine/object/Engine.h"
+#include "engine/object/Screen.h"
+#include "engine/object/Time.h"
 
 namespace {
 
@@ -119,6 +119,128 @@ void Consider(float& best, float v) {
     if (std::fabs(v) > std::fabs(best)) best = v;
 }
 
+// Where each touch stood at the start of the frame.
+using TouchStarts = std::vector<std::pair<int, Vector2>>;
+
+// Which keys and fingers changed in this frame and which wait for the next one. A second edge of the same
+// key or finger within one frame waits for the next frame, together with everything queued after it for
+// that key or finger, so that order is kept.
+struct FrameEdges {
+    std::unordered_set<int> keyEdge, keyDeferred, fingerEdge, fingerDeferred;
+    double now = 0.0;
+};
+
+void PollBackends() {
+    auto& d = D();
+    for (size_t i = 0; i < d.backends.size(); ++i) d.backends[i]->Poll(d.queue);
+}
+
+// Clears the last frame's edges, ended touches, scroll and text.
+TouchStarts StartFrame() {
+    auto& d = D();
+    d.resetThisFrame = false;
+    for (auto& k : d.keys) k.down = k.up = false;
+    d.touches.erase(std::remove_if(d.touches.begin(), d.touches.end(), [](const Touch& t) { return !Live(t); }),
+                    d.touches.end());
+    TouchStarts start;
+    for (auto& t : d.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vector2::zero;
+        start.emplace_back(t.fingerId, t.position);
+    }
+    d.prevMouse = d.mouse;
+    d.scroll = Vector2::zero;
+    d.text.clear();
+    return start;
+}
+
+// The Apply* steps return true when the event waits for the next frame.
+bool ApplyKey(FrameEdges& edges, KeyCode key, bool press) {
+    const int k = static_cast<int>(key);
+    if (k <= 0 || k >= kKeyCodeCount) return false;
+    if (edges.keyDeferred.count(k)) return true;
+    auto& bits = D().keys[static_cast<size_t>(k)];
+    if (bits.held == press) return false;  // repeat or stray release
+    if (edges.keyEdge.count(k)) {
+        edges.keyDeferred.insert(k);
+        return true;
+    }
+    edges.keyEdge.insert(k);
+    bits.held = press;
+    (press ? bits.down : bits.up) = true;
+    return false;
+}
+
+bool ApplyTouchBegin(FrameEdges& edges, int finger, const Vector2& position) {
+    auto& d = D();
+    if (edges.fingerDeferred.count(finger)) return true;
+    Touch* t = FindTouch(finger);
+    if (t && Live(*t)) return false;  // already down
+    if (t || edges.fingerEdge.count(finger)) {
+        edges.fingerDeferred.insert(finger);
+        return true;
+    }
+    if (!d.multiTouch && LiveTouchCount() > 0) return false;
+    Touch nt;
+    nt.fingerId = finger;
+    nt.position = position;
+    nt.phase = TouchPhase::Began;
+    const float reach = kMultiTapPixels * std::max(1.0f, Screen::dpi() / 160.0f);
+    nt.tapCount =
+        (edges.now - d.lastTapTime <= kMultiTapSeconds && Vector2::Distance(nt.position, d.lastTapPos) <= reach)
+            ? d.lastTapCount + 1
+            : 1;
+    d.touches.push_back(nt);
+    edges.fingerEdge.insert(finger);
+    return false;
+}
+
+bool ApplyTouchMove(FrameEdges& edges, int finger, const Vector2& position) {
+    if (edges.fingerDeferred.count(finger)) return true;
+    if (Touch* t = FindTouch(finger); t && Live(*t)) t->position = position;
+    return false;
+}
+
+// An ended touch is where the next tap is counted from; a cancelled one is not.
+bool ApplyTouchEnd(FrameEdges& edges, int finger, const Vector2& position, bool ended) {
+    auto& d = D();
+    if (edges.fingerDeferred.count(finger)) return true;
+    Touch* t = FindTouch(finger);
+    if (!t || !Live(*t)) return false;
+    if (edges.fingerEdge.count(finger)) {
+        edges.fingerDeferred.insert(finger);
+        return true;
+    }
+    edges.fingerEdge.insert(finger);
+    if (ended) {
+        t->position = position;
+        t->phase = TouchPhase::Ended;
+        d.lastTapTime = edges.now;
+        d.lastTapPos = t->position;
+        d.lastTapCount = t->tapCount;
+    } else {
+        t->phase = TouchPhase::Canceled;
+    }
+    return false;
+}
+
+// A touch that was down before this frame moved by the difference; Stationary becomes Moved if it did.
+void UpdateTouchDeltas(const TouchStarts& start) {
+    for (auto& t : D().touches) {
+        if (t.phase == TouchPhase::Began) continue;
+        for (auto& [id, pos] : start)
+            if (id == t.fingerId) t.deltaPosition = t.position - pos;
+        if (t.phase == TouchPhase::Stationary && t.deltaPosition != Vector2::zero) t.phase = TouchPhase::Moved;
+    }
+}
+
+void SmoothKeyboardAxes() {
+    auto& d = D();
+    const float dt = Time::unscaledDeltaTime();
+    d.horizontal = Smooth(d.horizontal, RawHorizontal(), dt);
+    d.vertical = Smooth(d.vertical, RawVertical(), dt);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -127,11 +249,16 @@ float Input::GetAxis(const std::string& axisName) {
     auto& d = D();
     if (d.resetThisFrame) return 0.0f;
     float best = 0.0f;
-    if (axisName == "Horizontal") Consider(best, d.horizontal);
-    else if (axisName == "Vertical") Consider(best, d.vertical);
-    else if (axisName == "Mouse X") Consider(best, (d.mouse.x - d.prevMouse.x) * kMouseAxisScale);
-    else if (axisName == "Mouse Y") Consider(best, (d.mouse.y - d.prevMouse.y) * kMouseAxisScale);
-    else if (axisName == "Mouse ScrollWheel") Consider(best, d.scroll.y * kMouseAxisScale);
+    if (axisName == "Horizontal")
+        Consider(best, d.horizontal);
+    else if (axisName == "Vertical")
+        Consider(best, d.vertical);
+    else if (axisName == "Mouse X")
+        Consider(best, (d.mouse.x - d.prevMouse.x) * kMouseAxisScale);
+    else if (axisName == "Mouse Y")
+        Consider(best, (d.mouse.y - d.prevMouse.y) * kMouseAxisScale);
+    else if (axisName == "Mouse ScrollWheel")
+        Consider(best, d.scroll.y * kMouseAxisScale);
     if (auto it = d.axes.find(axisName); it != d.axes.end()) Consider(best, it->second);
     Consider(best, TouchControls::GetAxis(axisName));
     return best;
@@ -141,9 +268,12 @@ float Input::GetAxisRaw(const std::string& axisName) {
     auto& d = D();
     if (d.resetThisFrame) return 0.0f;
     float best = 0.0f;
-    if (axisName == "Horizontal") Consider(best, RawHorizontal());
-    else if (axisName == "Vertical") Consider(best, RawVertical());
-    else if (axisName == "Mouse X" || axisName == "Mouse Y" || axisName == "Mouse ScrollWheel") return GetAxis(axisName);
+    if (axisName == "Horizontal")
+        Consider(best, RawHorizontal());
+    else if (axisName == "Vertical")
+        Consider(best, RawVertical());
+    else if (axisName == "Mouse X" || axisName == "Mouse Y" || axisName == "Mouse ScrollWheel")
+        return GetAxis(axisName);
     if (auto it = d.axes.find(axisName); it != d.axes.end()) Consider(best, it->second);
     Consider(best, TouchControls::GetAxis(axisName));
     return best;
@@ -265,135 +395,40 @@ void Input::ResetAll() {
 
 void Input::ProcessFrame() {
     auto& d = D();
-    for (size_t i = 0; i < d.backends.size(); ++i) d.backends[i]->Poll(d.queue);
+    PollBackends();
+    const TouchStarts start = StartFrame();
 
-    d.resetThisFrame = false;
-    for (auto& k : d.keys) k.down = k.up = false;
-    d.touches.erase(std::remove_if(d.touches.begin(), d.touches.end(), [](const Touch& t) { return !Live(t); }),
-                    d.touches.end());
-    std::vector<std::pair<int, Vector2>> start;
-    for (auto& t : d.touches) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = Vector2::zero;
-        start.emplace_back(t.fingerId, t.position);
-    }
-    d.prevMouse = d.mouse;
-    d.scroll = Vector2::zero;
-    d.text.clear();
-
-    // A second edge of the same key or finger within one frame waits for the next frame, together with
-    // everything queued after it for that key or finger, so that order is kept.
     std::vector<InputState::Event> events = std::move(d.queue.events_);
     d.queue.events_.clear();
     std::vector<InputState::Event> later;
-    std::unordered_set<int> keyEdge, keyDeferred, fingerEdge, fingerDeferred;
-    const double now = Time::unscaledTime();
+    FrameEdges edges;
+    edges.now = Time::unscaledTime();
     using K = InputState::Kind;
-
     for (auto& e : events) {
+        const Vector2 at(e.value.x, e.value.y);
+        bool wait = false;
         switch (e.kind) {
             case K::KeyDown:
-            case K::KeyUp: {
-                const int k = static_cast<int>(e.key);
-                if (k <= 0 || k >= kKeyCodeCount) break;
-                if (keyDeferred.count(k)) {
-                    later.push_back(e);
-                    break;
-                }
-                auto& bits = d.keys[static_cast<size_t>(k)];
-                const bool press = e.kind == K::KeyDown;
-                if (bits.held == press) break;  // repeat or stray release
-                if (keyEdge.count(k)) {
-                    keyDeferred.insert(k);
-                    later.push_back(e);
-                    break;
-                }
-                keyEdge.insert(k);
-                bits.held = press;
-                (press ? bits.down : bits.up) = true;
-                break;
-            }
-            case K::TouchBegin: {
-                if (fingerDeferred.count(e.finger)) {
-                    later.push_back(e);
-                    break;
-                }
-                Touch* t = FindTouch(e.finger);
-                if (t && Live(*t)) break;  // already down
-                if (t || fingerEdge.count(e.finger)) {
-                    fingerDeferred.insert(e.finger);
-                    later.push_back(e);
-                    break;
-                }
-                if (!d.multiTouch && LiveTouchCount() > 0) break;
-                Touch nt;
-                nt.fingerId = e.finger;
-                nt.position = Vector2(e.value.x, e.value.y);
-                nt.phase = TouchPhase::Began;
-                const float reach = kMultiTapPixels * std::max(1.0f, Screen::dpi() / 160.0f);
-                nt.tapCount = (now - d.lastTapTime <= kMultiTapSeconds && Vector2::Distance(nt.position, d.lastTapPos) <= reach)
-                                  ? d.lastTapCount + 1
-                                  : 1;
-                d.touches.push_back(nt);
-                fingerEdge.insert(e.finger);
-                break;
-            }
-            case K::TouchMove: {
-                if (fingerDeferred.count(e.finger)) {
-                    later.push_back(e);
-                    break;
-                }
-                if (Touch* t = FindTouch(e.finger); t && Live(*t)) t->position = Vector2(e.value.x, e.value.y);
-                break;
-            }
+            case K::KeyUp: wait = ApplyKey(edges, e.key, e.kind == K::KeyDown); break;
+            case K::TouchBegin: wait = ApplyTouchBegin(edges, e.finger, at); break;
+            case K::TouchMove: wait = ApplyTouchMove(edges, e.finger, at); break;
             case K::TouchEnd:
-            case K::TouchCancel: {
-                if (fingerDeferred.count(e.finger)) {
-                    later.push_back(e);
-                    break;
-                }
-                Touch* t = FindTouch(e.finger);
-                if (!t || !Live(*t)) break;
-                if (fingerEdge.count(e.finger)) {
-                    fingerDeferred.insert(e.finger);
-                    later.push_back(e);
-                    break;
-                }
-                fingerEdge.insert(e.finger);
-                if (e.kind == K::TouchEnd) {
-                    t->position = Vector2(e.value.x, e.value.y);
-                    t->phase = TouchPhase::Ended;
-                    d.lastTapTime = now;
-                    d.lastTapPos = t->position;
-                    d.lastTapCount = t->tapCount;
-                } else {
-                    t->phase = TouchPhase::Canceled;
-                }
-                break;
-            }
-            case K::MouseMove: d.mouse = Vector2(e.value.x, e.value.y); break;
-            case K::MouseScroll: d.scroll += Vector2(e.value.x, e.value.y); break;
+            case K::TouchCancel: wait = ApplyTouchEnd(edges, e.finger, at, e.kind == K::TouchEnd); break;
+            case K::MouseMove: d.mouse = at; break;
+            case K::MouseScroll: d.scroll += at; break;
             case K::MousePresent: d.mousePresent = e.finger != 0; break;
             case K::Text: d.text += e.text; break;
             case K::Acceleration: d.acceleration = e.value; break;
             case K::SetAxis: d.axes[e.text] = e.value.x; break;
             case K::ClearAxis: d.axes.erase(e.text); break;
         }
+        if (wait) later.push_back(e);
     }
     // Events queued meanwhile (by callbacks) come after the deferred ones.
     later.insert(later.end(), d.queue.events_.begin(), d.queue.events_.end());
     d.queue.events_ = std::move(later);
 
-    for (auto& t : d.touches) {
-        if (t.phase == TouchPhase::Began) continue;
-        for (auto& [id, pos] : start)
-            if (id == t.fingerId) t.deltaPosition = t.position - pos;
-        if (t.phase == TouchPhase::Stationary && t.deltaPosition != Vector2::zero) t.phase = TouchPhase::Moved;
-    }
-
-    const float dt = Time::unscaledDeltaTime();
-    d.horizontal = Smooth(d.horizontal, RawHorizontal(), dt);
-    d.vertical = Smooth(d.vertical, RawVertical(), dt);
-
+    UpdateTouchDeltas(start);
+    SmoothKeyboardAxes();
     TouchControls::ProcessFrame();
 }
