@@ -23,7 +23,8 @@ class ObjectPooler {
 public:
     using SetParentAction = std::function<void(T* poolObject, Transform* transform)>;
 
-    std::vector<T*> PooledObjects;
+    // Weak handles: an item destroyed elsewhere reads null and is skipped.
+    std::vector<Ref<T>> PooledObjects;
     int32_t MaxPooledObjects = -1;
     const Prefab* pooledObject = nullptr;
     Ref<Transform> defaultParent;
@@ -66,13 +67,16 @@ public:
             return nullptr;
         }
         for (T* item : PooledObjects) {
-            if (!Object::IsAlive(item) || item->gameObject()->activeSelf()) continue;
+            if (!item || item->gameObject()->activeSelf()) continue;
             if (inactiveParent) item->transform()->SetParent(defaultParent.get(), worldPositionStays);
             item->gameObject()->SetActive(true);
             if (defaultParent) item->transform()->SetAsLastSibling();
             ++activeCount;
             return item;
         }
+        if (MaxPooledObjects > 0 && static_cast<int32_t>(PooledObjects.size()) >= MaxPooledObjects)
+            // Items destroyed elsewhere give their places back before the oldest live one is recycled.
+            std::erase_if(PooledObjects, [](const Ref<T>& item) { return !item; });
         if (MaxPooledObjects > 0 && static_cast<int32_t>(PooledObjects.size()) >= MaxPooledObjects) {
             // Full: the oldest item is reused as it is and moves to the end of the list.
             T* oldest = PooledObjects.front();
@@ -97,10 +101,12 @@ public:
 
     T* GetObjectById(int id) {
         for (T* item : PooledObjects) {
-            if (!Object::IsAlive(item) || item->ObjectUniqueId != id) continue;
+            if (!item || item->ObjectUniqueId != id) continue;
+            // An item already handed out is counted once: counting it again would send ResetRange past the end.
+            const bool wasActive = item->gameObject()->activeSelf();
             if (inactiveParent) item->transform()->SetParent(defaultParent.get(), worldPositionStays);
             item->gameObject()->SetActive(true);
-            ++activeCount;
+            if (!wasActive) ++activeCount;
             return item;
         }
         return nullptr;
@@ -109,13 +115,13 @@ public:
     std::vector<T*> GetAllActive() const {
         std::vector<T*> out;
         for (T* item : PooledObjects)
-            if (Object::IsAlive(item) && item->gameObject()->activeSelf()) out.push_back(item);
+            if (item && item->gameObject()->activeSelf()) out.push_back(item);
         return out;
     }
 
     void ResetAllPooledObjects() {
         for (T* item : PooledObjects) {
-            if (!Object::IsAlive(item)) continue;
+            if (!item) continue;
             if (inactiveParent) item->transform()->SetParent(inactiveParent.get(), worldPositionStays);
             item->gameObject()->SetActive(false);
         }
@@ -123,14 +129,16 @@ public:
     }
 
     void ResetRange(int startingIndex, int count) {
-        if (startingIndex < 0 || count < 0 || activeCount - startingIndex < count) {
+        if (startingIndex < 0 || count < 0 || activeCount - startingIndex < count ||
+            startingIndex + count > PooledObjectsCount()) {
             Debug::LogError("[ObjectPooler]::ResetRange : Index out of range.");
             return;
         }
         for (int i = startingIndex; i < startingIndex + count; ++i) {
-            T* item = PooledObjects[static_cast<size_t>(i)];
-            item->gameObject()->SetActive(false);
-            if (inactiveParent) item->transform()->SetParent(inactiveParent.get(), worldPositionStays);
+            if (T* item = PooledObjects[static_cast<size_t>(i)]) {
+                item->gameObject()->SetActive(false);
+                if (inactiveParent) item->transform()->SetParent(inactiveParent.get(), worldPositionStays);
+            }
             --activeCount;
         }
     }

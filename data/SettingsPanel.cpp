@@ -10,6 +10,7 @@
 #include "engine/object/Debug.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/Time.h"
+#include "platform/services/AnalyticsSdk.h"
 
 using Brimors::CarControlType;
 using Brimors::GameQuality;
@@ -29,10 +30,6 @@ Event<bool>& SettingsPanel::OnShadowChange() {
 
 void SettingsPanel::LogEvent(const std::string& event) {
     if (links().LogEvent) links().LogEvent(event);
-}
-
-void SettingsPanel::LogEvent(const std::string& event, const std::string& parameter, const std::string& value) {
-    if (links().LogEventWithParameter) links().LogEventWithParameter(event, parameter, value);
 }
 
 void SettingsPanel::Start() { StartCoroutine(StartPanel()); }
@@ -69,8 +66,12 @@ void SettingsPanel::BindCarControl() {
 }
 
 void SettingsPanel::OnLanguageChanged(int index) {
-    GameSettings::SetSelectedLanguage(static_cast<Brimors::Language>(index));
+    const auto language = static_cast<Brimors::Language>(index);
+    GameSettings::SetSelectedLanguage(language);
     QualitySetting(Quality.get());  // the option texts are set by code, not by a language selector
+    // Spelled as the first-run choice spells the same parameter.
+    AnalyticsSdk::LogEvent("select_language_setting", "selected_language",
+                           language == Brimors::Language::Arabic ? "arabic" : "english");
 }
 
 void SettingsPanel::OnMainVolumeChanged(float value) {
@@ -100,7 +101,7 @@ void SettingsPanel::OnQualityChanged(int index) {
     GameSettings::SetQuality(quality);
     ApplyQuality();
     ShowShadowsRow(quality == GameQuality::High);
-    LogEvent("resolution_settings", "selected_resolution", Brimors::ToString(quality));
+    AnalyticsSdk::LogEvent("resolution_settings", "selected_resolution", Brimors::ToString(quality));
 }
 
 void SettingsPanel::ApplyQuality() {
@@ -118,14 +119,14 @@ void SettingsPanel::OnShadowsChanged(int index) {
     if (OnShadowChange().Count() > 0) OnShadowChange().Invoke(enabled);
     const std::string shown = enabled ? "True" : "False";
     Debug::Log("Shadow is now " + shown);
-    LogEvent("shadows", "selected_shadows_option", shown);
+    AnalyticsSdk::LogEvent("shadows", "selected_shadows_option", shown);
 }
 
 void SettingsPanel::OnCarControlChanged(int index) {
     const auto control = static_cast<CarControlType>(index);
     GameSettings::SetCarController(control);
     if (links().UpdateInputStyle) links().UpdateInputStyle();
-    LogEvent("car_controls", "car_controls_option", Brimors::ToString(control));
+    AnalyticsSdk::LogEvent("car_controls", "car_controls_option", Brimors::ToString(control));
 }
 
 void SettingsPanel::ExitToGarage() {

@@ -2,10 +2,11 @@
 // The settings panel of the garage and of the gameplay pause screen: language, volumes, quality,
 // shadows and control style, plus leaving the map, resuming and resetting.
 //
-// The panel sits below the layers it reaches for a few actions (analytics, the loading curtain, the
-// profile, ads, the room connection, the car controls, the panel's animator and banner): those go
-// through `Links` (program-wide, filled once by the client) and the per-panel hooks below; anything left
-// unset is skipped.
+// The panel sits below the layers it reaches for a few actions (the analytics wrapper, the loading
+// curtain, the profile, ads, the room connection, the car controls, the panel's animator and banner):
+// those go through `Links` (program-wide, filled once by the client) and the per-panel hooks below;
+// anything left unset is skipped. The settings events with a parameter go to the analytics SDK directly,
+// so they are not dropped while the wrapper waits for the SDK to be ready.
 #include <functional>
 #include <string>
 
@@ -25,10 +26,8 @@
 class SettingsPanel : public MonoBehaviour {
 public:
     struct Links {
-        // AnalyticsMan::LogEvent(name) and LogEvent(name, parameter, value).
+        // AnalyticsMan::LogEvent(name).
         std::function<void(const std::string& event)> LogEvent;
-        std::function<void(const std::string& event, const std::string& parameter, const std::string& value)>
-            LogEventWithParameter;
         // LoadingScreen::ShowLoading(onComplete, showAd) and SetLoadingPercentage(p).
         std::function<void(Orvan::VoidCallback onComplete, bool showAd)> ShowLoading;
         std::function<void(float percentage)> SetLoadingPercentage;
@@ -93,7 +92,6 @@ private:
     void ApplyQuality();
     void ShowShadowsRow(bool shown);
     static void LogEvent(const std::string& event);
-    static void LogEvent(const std::string& event, const std::string& parameter, const std::string& value);
 
     Ref<Dropdown> boundQualityDropdown;
     int qualityListener = 0;

@@ -3,6 +3,7 @@
 #include "data/QualityController.h"
 #include "data/SettingsPanel.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Prefab.h"
@@ -43,7 +44,14 @@ void BuildBootScene(Scene) {
     loader->gameAssetManager = manager;
     loader->sceneToLoad = GameScenes::MainMenu;
 
-    Instantiate(LoadingScreen::RegisterPrefab());
+    GameObject* curtain = Instantiate(LoadingScreen::RegisterPrefab());
+    // The scene's popup, found as in the garage. Here its questions come while the curtain is up (the
+    // back key's quit question), so it draws and takes taps above the curtain.
+    GameObject* popups = Instantiate(Popups::RegisterPrefab());
+    Canvas* curtainCanvas = curtain ? curtain->GetComponent<Canvas>() : nullptr;
+    Canvas* popupCanvas = popups ? popups->GetComponent<Canvas>() : nullptr;
+    if (curtainCanvas && popupCanvas && popupCanvas->sortingOrder() <= curtainCanvas->sortingOrder())
+        popupCanvas->SetSortingOrder(curtainCanvas->sortingOrder() + 1);
     GameObject* splash = Instantiate(SplashScreen::RegisterPrefab());
     if (splash)
         if (auto* screen = splash->GetComponent<SplashScreen>()) screen->contentLoader = loader;
@@ -84,9 +92,6 @@ void RegisterGameScenes() {
     // car-controls links are set by those layers when they are built.
     auto& links = SettingsPanel::links();
     links.LogEvent = [](const std::string& e) { AnalyticsMan::LogEvent(e); };
-    links.LogEventWithParameter = [](const std::string& e, const std::string& p, const std::string& v) {
-        AnalyticsMan::LogEvent(e, p, v);
-    };
     links.ShowLoading = [](Orvan::VoidCallback done, bool showAd) { LoadingScreen::ShowLoading(std::move(done), showAd); };
     links.SetLoadingPercentage = [](float p) { LoadingScreen::SetLoadingPercentage(p); };
     links.SaveData = [] { PlayerDataManager::SaveData(); };

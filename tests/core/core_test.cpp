@@ -181,6 +181,44 @@ TEST_F(PoolTest, ResetRangeChecksItsBounds) {
     EXPECT_EQ(pool.ActiveCount(), 1);
 }
 
+TEST_F(PoolTest, AnItemDestroyedOutsideThePoolIsSkipped) {
+    ObjectPooler<Item> pool(prefab, 2, parent, false, false, nullptr, idle);
+    Item* kept = pool.PooledObjects[1];
+    Object::Destroy(pool.PooledObjects[0]->gameObject());
+    Step();
+    EXPECT_EQ(pool.PooledObjects[0], nullptr);
+    EXPECT_EQ(pool.GetObject(), kept);
+    EXPECT_EQ(pool.GetAllActive(), (std::vector<Item*>{kept}));
+    EXPECT_EQ(pool.ActiveCount(), 1);
+}
+
+TEST_F(PoolTest, AFullPoolWhoseOldestItemWasDestroyedMakesANewOne) {
+    ObjectPooler<Item> pool(prefab, 0, parent, false, false, nullptr, idle);
+    pool.MaxPooledObjects = 2;
+    Item* oldest = pool.GetObject();
+    Item* second = pool.GetObject();
+    Object::Destroy(oldest->gameObject());
+    Step();
+    Item* fresh = pool.GetObject();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, second);
+    EXPECT_EQ(pool.PooledObjectsCount(), 2);
+    EXPECT_EQ(pool.PooledObjects[0], second);
+    EXPECT_EQ(pool.PooledObjects[1], fresh);
+}
+
+TEST_F(PoolTest, AnActiveItemAskedByIdIsCountedOnce) {
+    ObjectPooler<Item> pool(prefab, 1, parent, false, true, nullptr, idle);
+    Item* item = pool.PooledObjects[0];
+    EXPECT_EQ(pool.GetObjectById(item->ObjectUniqueId), item);
+    EXPECT_EQ(pool.GetObjectById(item->ObjectUniqueId), item);
+    EXPECT_EQ(pool.ActiveCount(), 1);
+    pool.ResetRange(0, pool.ActiveCount());
+    EXPECT_FALSE(item->gameObject()->activeSelf());
+    EXPECT_EQ(item->transform()->parent(), idle);
+    EXPECT_EQ(pool.ActiveCount(), 0);
+}
+
 TEST(CoreRecords, MinMaxClampAndListContainerJson) {
     MinMax m{1.0f, 2.0f};
     EXPECT_EQ(m.ClampValue(2.001f), 2.0f);

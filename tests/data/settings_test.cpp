@@ -1,10 +1,14 @@
 // Device settings, quality presets and their application, the settings panel, the garage sound player
 // and the resolution probe.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/BackManager.h"
@@ -27,6 +31,7 @@
 #include "engine/ui/Text.h"
 #include "engine/object/Time.h"
 #include "engine/ui/UI.h"
+#include "platform/services/AnalyticsSdk.h"
 
 using namespace Brimors;
 
@@ -205,7 +210,7 @@ TEST_F(SettingsTest, MissingPresetLogsAndLeavesQualityAlone) {
 }
 
 // The settings panel, built as a gameplay pause screen builds it, with its rows and the layers above
-// it recorded.
+// it recorded; the analytics SDK writes to a data folder of the test's own.
 class SettingsPanelTest : public SettingsTest {
 protected:
     struct Rig {
@@ -223,14 +228,17 @@ protected:
     };
 
     void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = std::filesystem::path(::testing::TempDir()) /
+                  ("brimor-settings-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir);
+        Application::SetPersistentDataPath(dataDir.string());
         SettingsTest::SetUp();
+        AnalyticsSdk::Reset();
         PlayerPrefs::SetInt("QualityInit", 1);
         Rig* r = &rig;
         auto& links = SettingsPanel::links();
         links.LogEvent = [r](const std::string& e) { r->calls.push_back(e); };
-        links.LogEventWithParameter = [r](const std::string& e, const std::string& p, const std::string& v) {
-            r->calls.push_back(e + ":" + p + "=" + v);
-        };
         links.ShowLoading = [r](Orvan::VoidCallback done, bool showAd) {
             r->calls.push_back(std::string("ShowLoading ad=") + (showAd ? "1" : "0"));
             loadingDone = done;
@@ -244,6 +252,26 @@ protected:
         links.LeaveRoom = [r] { r->calls.push_back("LeaveRoom"); };
         links.UpdateInputStyle = [r] { r->calls.push_back("UpdateInputStyle"); };
         RegisterScenes([r] { Build(*r); });
+    }
+    void TearDown() override {
+        SettingsTest::TearDown();
+        AnalyticsSdk::Reset();
+        Application::SetPersistentDataPath("");
+        std::filesystem::remove_all(dataDir);
+    }
+
+    // The events the SDK recorded, as "name:parameter=value".
+    static std::vector<std::string> SdkEvents() {
+        std::vector<std::string> out;
+        std::ifstream in(AnalyticsSdk::EventsFilePath());
+        for (std::string line; std::getline(in, line);) {
+            const auto e = nlohmann::json::parse(line);
+            std::string text = e["name"].get<std::string>();
+            for (const auto& p : e["parameters"])
+                text += ":" + p["name"].get<std::string>() + "=" + p["value"].get<std::string>();
+            out.push_back(text);
+        }
+        return out;
     }
 
     static SettingsPanel::OptionRow Row(Rig& r, const std::string& name) {
@@ -312,6 +340,7 @@ protected:
     }
 
     Rig rig;
+    std::filesystem::path dataDir;
     static inline Orvan::VoidCallback loadingDone;
 };
 
@@ -357,7 +386,9 @@ TEST_F(SettingsPanelTest, LanguageSwitchRelabelsTheQualityOptionsAtOnce) {
     EXPECT_NE(arabic[0], "Low");
     // The rebuilt dropdown is bound once: one choice, one event.
     rig.quality->SetValue(0);
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"resolution_settings:selected_resolution=Low"}));
+    EXPECT_EQ(SdkEvents(), (std::vector<std::string>{"select_language_setting:selected_language=arabic",
+                                                     "resolution_settings:selected_resolution=Low"}));
+    EXPECT_TRUE(rig.calls.empty()) << rig.calls.front();  // SDK events bypass the analytics wrapper
 }
 
 TEST_F(SettingsPanelTest, QualityChoiceIsStoredAppliedAndShowsShadowsOnlyAtHigh) {
@@ -371,8 +402,9 @@ TEST_F(SettingsPanelTest, QualityChoiceIsStoredAppliedAndShowsShadowsOnlyAtHigh)
     rig.quality->SetValue(0);
     EXPECT_EQ(Size(), "1440x648");
     EXPECT_FALSE(rig.shadowsRow->activeSelf());
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"resolution_settings:selected_resolution=High",
-                                                   "resolution_settings:selected_resolution=Low"}));
+    EXPECT_EQ(SdkEvents(), (std::vector<std::string>{"resolution_settings:selected_resolution=High",
+                                                     "resolution_settings:selected_resolution=Low"}));
+    EXPECT_TRUE(rig.calls.empty()) << rig.calls.front();
 }
 
 TEST_F(SettingsPanelTest, ShadowsToggleStoresLogsAndWaitsForTheNextApplication) {
@@ -388,15 +420,17 @@ TEST_F(SettingsPanelTest, ShadowsToggleStoresLogsAndWaitsForTheNextApplication) 
     EXPECT_FALSE(GameSettings::ShadowsEnabled());
     EXPECT_TRUE(Logged("Shadow is now False"));
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"shadows:selected_shadows_option=True",
-                                                   "shadows:selected_shadows_option=False"}));
+    EXPECT_EQ(SdkEvents(), (std::vector<std::string>{"shadows:selected_shadows_option=True",
+                                                     "shadows:selected_shadows_option=False"}));
+    EXPECT_TRUE(rig.calls.empty()) << rig.calls.front();
 }
 
 TEST_F(SettingsPanelTest, ControlChoiceIsStoredAndReachesTheCarControls) {
     OpenPanel();
     rig.choose["CarControl"](2);
     EXPECT_EQ(GameSettings::CarController(), CarControlType::Steering);
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"UpdateInputStyle", "car_controls:car_controls_option=Steering"}));
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"UpdateInputStyle"}));
+    EXPECT_EQ(SdkEvents(), (std::vector<std::string>{"car_controls:car_controls_option=Steering"}));
 }
 
 TEST_F(SettingsPanelTest, ResetGoesBackToDefaultsForThisDevice) {

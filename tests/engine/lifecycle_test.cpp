@@ -1,6 +1,7 @@
 // The object model and the frame: hook order, activation, deferred destroy and weak handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,52 @@ TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
     Step();
     EXPECT_TRUE(Logged("Exception in Update: boom"));
     EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "R.Update"), g_calls.end());
+}
+
+TEST_F(LifecycleTest, AnyThrowFromAFrameHookIsLoggedAndTheFrameGoesOn) {
+    enum class Hook { FixedUpdate, Update, LateUpdate };
+    struct Thrower : Behaviour {
+        Hook hook = Hook::Update;
+        bool throwsInt = true;
+        void Throw(Hook h) {
+            if (h != hook) return;
+            if (throwsInt) throw 7;
+            throw std::string("seven");
+        }
+        void FixedUpdate() override { Throw(Hook::FixedUpdate); }
+        void Update() override { Throw(Hook::Update); }
+        void LateUpdate() override { Throw(Hook::LateUpdate); }
+    };
+    struct Case {
+        Hook hook;
+        const char* name;
+        int calls;  // in three frames of 1/60 s: two fixed steps are due
+    };
+    for (const Case c : {Case{Hook::FixedUpdate, "FixedUpdate", 2}, Case{Hook::Update, "Update", 3},
+                         Case{Hook::LateUpdate, "LateUpdate", 3}}) {
+        for (const bool throwsInt : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (throwsInt ? " int" : " std::string"));
+            Engine::Shutdown();
+            Engine::Init(MakeConfig());
+            log->Clear();
+            g_calls.clear();
+            auto* thrower = GameObject::Create("T")->AddComponent<Thrower>();
+            thrower->hook = c.hook;
+            thrower->throwsInt = throwsInt;
+            GameObject::Create("A")->AddComponent<Recorder>();
+            ASSERT_NO_THROW(Step(3));
+            EXPECT_EQ(Time::frameCount(), 3);
+            // Every call threw and was logged once; the behaviour after it still ran each time.
+            const std::string line = std::string("Unknown exception in ") + c.name;
+            EXPECT_EQ(LoggedCount(line), c.calls) << LogText();
+            EXPECT_EQ(log->Entries().size(), static_cast<size_t>(c.calls)) << LogText();
+            for (const LogEntry& e : log->Entries()) {
+                EXPECT_EQ(e.level, LogLevel::Error);
+                EXPECT_EQ(e.context, "T");
+            }
+            EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), std::string("R.") + c.name), c.calls);
+        }
+    }
 }
 
 TEST_F(LifecycleTest, TransformHierarchyKeepsWorldPoseWhenAskedTo) {

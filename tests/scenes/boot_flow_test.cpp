@@ -1,6 +1,6 @@
 // Launches end to end: the first launch asks for the language, stores the choice and a new profile, and
 // reaches the garage; a second launch on the same store reads the profile back and asks nothing; the
-// back key in the garage asks whether to quit.
+// back key in the garage, and under the boot curtain, asks whether to quit.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -13,7 +13,10 @@
 #include "core/BlackFade.h"
 #include "data/GameSettings.h"
 #include "data/Translator.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/input/KeyCode.h"
 #include "engine/assets/PlayerPrefs.h"
 #include "engine/input/ScriptedInput.h"
@@ -254,4 +257,40 @@ TEST_F(QuitQuestionTest, QuitQuestionSpeaksArabicWhenArabicIsChosen) {
     EXPECT_NE(popups->Title->text(), Translator::GetRaw("QuitGame")) << "shaped for display";
     EXPECT_NE(popups->Title->text(), "Quit Game");
     EXPECT_EQ(popups->OkBttnText->text(), Translator::Get("Yes"));
+}
+
+TEST_F(QuitQuestionTest, BackKeyUnderTheBootCurtainAsksWhetherToQuit) {
+    PlayerPrefs::SetInt("First-Run", 0);
+    Launch();
+    ASSERT_TRUE(StepUntil(LoadingScreen::IsOpen, 5.0f)) << LogText();
+    const float opened = Time::unscaledTime();
+    PressBack();
+    ASSERT_LT(Time::unscaledTime() - opened, 1.0f);
+    ASSERT_TRUE(Loaded(GameScenes::Boot));
+    for (const LogEntry& e : log->Entries()) EXPECT_NE(e.level, LogLevel::Warning) << e.message;
+
+    Ref<Popups> popups(Popups::Instance());
+    ASSERT_TRUE(popups) << LogText();
+    EXPECT_EQ(popups->gameObject()->scene().name(), GameScenes::Boot);
+    ASSERT_TRUE(popups->IsShown());
+    EXPECT_TRUE(popups->UIContainer->activeInHierarchy());
+    EXPECT_EQ(popups->Title->text(), "Quit Game");
+    EXPECT_EQ(popups->Message->text(), "Are you sure you want to quit the game?");
+    EXPECT_EQ(popups->OkBttnText->text(), "Yes");
+    EXPECT_EQ(popups->CancelBttnText->text(), "No");
+
+    // The question sits above the curtain: a finger on its Yes button (the window is open after 0.4 s)
+    // reaches it.
+    StepSeconds(0.5f);
+    ASSERT_TRUE(popups);
+    const Vector2 yes = popups->OkBttn->GetComponent<RectTransform>()->worldRect().center();
+    const std::vector<RaycastResult> hits = EventSystem::RaycastAll(yes);
+    ASSERT_FALSE(hits.empty());
+    const std::string top = UI::PathOf(hits.front().gameObject.get());
+    EXPECT_EQ(top.rfind(kYes, 0), 0u) << top;
+    ScriptedInput::Tap(yes);
+    Step(2);
+    EXPECT_LT(Time::unscaledTime() - opened, 1.0f);
+    EXPECT_TRUE(Engine::QuitRequested());
+    Engine::ClearQuitRequest();
 }

@@ -297,6 +297,9 @@ inline void ForEachStartedBehaviour(int hook, unsigned hookBit, const char* hook
             call(b);
         } catch (const std::exception& e) {
             Debug::LogError(std::string("Exception in ") + hookName + ": " + e.what(), b);
+        } catch (...) {
+            // As SafeCall: a throw of any type stays inside its behaviour.
+            Debug::LogError(std::string("Unknown exception in ") + hookName, b);
         }
     }
     if (dropped == 0) return;
