@@ -4,15 +4,11 @@
 #include "engine/ui/InputField.h"
 #include "garage/PreventDoubleClick.h"
 #include "garage/PreventDoubleClickValidate.h"
+#include "text/Utf8.h"
 
 namespace {
 
-int CodePoints(const std::string& utf8) {
-    int n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+int CodePoints(const std::string& utf8) { return static_cast<int>(DecodeUtf8(utf8).size()); }
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "net/NetReader.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "net/NetHashtable.h"
+#include "text/Utf8.h"
 
 namespace {
 constexpr size_t kMaxKeyLength = 255;
@@ -85,39 +87,7 @@ double NetReader::F64() {
 }
 
 bool NetReader::ValidUtf8(const uint8_t* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        uint8_t c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        for (size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // Over-long forms, surrogates and numbers past U+10FFFF.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
+    return IsValidUtf8(std::string_view(reinterpret_cast<const char*>(s), n));
 }
 
 bool NetReader::Str(std::string& out, size_t maxLen) {

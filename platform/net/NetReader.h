@@ -50,6 +50,7 @@ public:
     NetVector3 Vec3();
     NetQuaternion Quat();
 
+    // Well-formed UTF-8 only: a string with any bad subpart is refused, never repaired.
     static bool ValidUtf8(const uint8_t* s, size_t n);
 
 private:

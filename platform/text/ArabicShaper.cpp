@@ -204,3 +204,87 @@ std::string ShapeArabic(const std::string& text, bool keepDiacritics, bool arabi
     if (text.empty()) return {};
     return EncodeUtf8(LineShaper(keepDiacritics, arabicIndicDigits).Run(DecodeUtf8(text)));
 }
+
+namespace {
+
+bool IsPresentationForm(char32_t c) { return (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC); }
+
+// Bidi levels of a paragraph laid out right to left.
+bool RightToLeftLevels(const std::vector<FriBidiChar>& str, std::vector<FriBidiCharType>& types,
+                       std::vector<FriBidiLevel>& levels) {
+    const auto n = static_cast<FriBidiStrIndex>(str.size());
+    types.resize(str.size());
+    levels.resize(str.size());
+    std::vector<FriBidiBracketType> brackets(str.size());
+    fribidi_get_bidi_types(str.data(), n, types.data());
+    fribidi_get_bracket_types(str.data(), n, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_RTL;
+    return fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) != 0;
+}
+
+}  // namespace
+
+bool ShapedLineReading::Read(std::u32string_view shownLine) {
+    order_.clear();
+    types_.clear();
+    levels_.clear();
+    if (std::none_of(shownLine.begin(), shownLine.end(), IsPresentationForm)) return false;
+
+    const auto n = static_cast<FriBidiStrIndex>(shownLine.size());
+    std::vector<FriBidiChar> shown(shownLine.begin(), shownLine.end());
+    std::vector<FriBidiCharType> shownTypes;
+    std::vector<FriBidiLevel> shownLevels;
+    if (!RightToLeftLevels(shown, shownTypes, shownLevels)) return false;
+
+    // Ordering by levels undoes itself: the shown line ordered by the levels its characters were shaped
+    // with reads in logical order again (marks after their letters). The shown line's own levels are the
+    // first guess at those; they miss where a number no longer follows the Arabic word it followed
+    // ("20%" after a word is shown "%20"), so the levels of that reading are the next guess. A reading
+    // is taken once it shows as the shown line again (else the last guess is).
+    for (int guess = 0; guess < 3; ++guess) {
+        std::vector<FriBidiStrIndex> map(shown.size());
+        std::iota(map.begin(), map.end(), 0);
+        std::vector<FriBidiLevel> scratch = shownLevels;
+        if (fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, shownTypes.data(), n, 0, FRIBIDI_PAR_RTL, scratch.data(),
+                                 nullptr, map.data()) == 0)
+            return false;
+        // Brackets mirrored back first, so that pairs still pair.
+        std::vector<FriBidiChar> logical(shown.size());
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const auto at = static_cast<size_t>(map[k]);
+            FriBidiChar c = shown[at];
+            if (FRIBIDI_LEVEL_IS_RTL(shownLevels[at])) fribidi_get_mirror_char(c, &c);
+            logical[k] = c;
+        }
+        std::vector<FriBidiCharType> types;
+        std::vector<FriBidiLevel> levels;
+        if (!RightToLeftLevels(logical, types, levels)) return false;
+        order_.assign(map.begin(), map.end());
+        types_.assign(types.begin(), types.end());
+        levels_.assign(levels.begin(), levels.end());
+
+        const std::vector<size_t> again = Row(0, order_.size());
+        bool same = true;
+        for (size_t v = 0; v < again.size(); ++v) same = same && again[v] == v;
+        if (same) break;
+        for (size_t k = 0; k < order_.size(); ++k) shownLevels[order_[k]] = levels_[k];
+    }
+    return true;
+}
+
+std::vector<size_t> ShapedLineReading::Row(size_t begin, size_t end) const {
+    end = std::min(end, order_.size());
+    if (begin >= end) return {};
+    const auto first = static_cast<std::ptrdiff_t>(begin);
+    // Trailing spaces take the line's direction (rule L1), which changes their levels: a copy is ordered.
+    std::vector<FriBidiLevel> levels(levels_.begin() + first, levels_.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<FriBidiStrIndex> map(levels.size());
+    std::iota(map.begin(), map.end(), static_cast<FriBidiStrIndex>(begin));
+    if (fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types_.data() + first, static_cast<FriBidiStrIndex>(map.size()),
+                             0, FRIBIDI_PAR_RTL, levels.data(), nullptr, map.data()) == 0)
+        std::iota(map.begin(), map.end(), static_cast<FriBidiStrIndex>(begin));
+    std::vector<size_t> row;
+    row.reserve(map.size());
+    for (FriBidiStrIndex m : map) row.push_back(order_[static_cast<size_t>(m)]);
+    return row;
+}

@@ -24,6 +24,35 @@
 //   closer that closes nothing is kept as it was written;
 // - bidi controls, ZWJ/ZWNJ, zero-width space and U+FEFF are removed;
 // - invalid UTF-8 comes out as U+FFFD; empty text gives empty text.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 std::string ShapeArabic(const std::string& text, bool keepDiacritics, bool arabicIndicDigits);
+
+// Wrapping shaped text. ShapeArabic orders each line for one row, so a label that wraps a right-to-left
+// line onto several rows has to break it in reading order and order each row again; wrapped as shown,
+// the sentence would start on its last row. Read takes one line as ShapeArabic wrote it (tags and "\n"
+// taken out) and recovers the order it is read in; Row then orders any run of it for display, the way
+// ShapeArabic orders a line (bidi levels of the whole line, trailing spaces to the line's direction).
+// Glyphs keep their shaped forms: a row is as wide as its glyphs measured, and a word cut across two
+// rows keeps its joins. Where a number stands between an Arabic word and a Latin one, a shown line can
+// be read two ways; the reading taken is always one that is shown as that line.
+class ShapedLineReading {
+public:
+    // False when the line holds no shaped right-to-left letter (an Arabic presentation form): it then
+    // reads as it is shown.
+    bool Read(std::u32string_view shownLine);
+    // order()[k]: the index in the shown line of the k-th character read.
+    const std::vector<size_t>& order() const { return order_; }
+    // The characters at reading positions [begin, end) as one row: their indices in the shown line,
+    // left to right.
+    std::vector<size_t> Row(size_t begin, size_t end) const;
+
+private:
+    std::vector<size_t> order_;
+    std::vector<uint32_t> types_;      // bidi types, by reading position
+    std::vector<signed char> levels_;  // bidi levels, by reading position
+};

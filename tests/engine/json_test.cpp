@@ -326,10 +326,11 @@ TEST(JsonUtility, StringsKeepUtf8AndNeverWriteInvalidText) {
 
     // Bytes that are not UTF-8 (a cut multi-byte character, a lone continuation byte, an overlong form)
     // become U+FFFD: the profile text must stay readable.
-    s.S = std::string("ok\xD8") + "|" + "\x80" + "|" + "\xC0\xAF" + "|" + "\xED\xA0\x80";
+    // A cut three-byte character is one U+FFFD, as everywhere else in the game.
+    s.S = std::string("ok\xD8") + "|" + "\x80" + "|" + "\xC0\xAF" + "|" + "\xED\xA0\x80" + "|" + "\xE2\x82" + "|";
     std::string json = JsonUtility::ToJson(s);
     Small back = JsonUtility::FromJson<Small>(json);
-    EXPECT_EQ(back.S, "ok\uFFFD|\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(back.S, "ok\uFFFD|\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD|");
 
     // Escapes in the input, including a surrogate pair.
     EXPECT_EQ(JsonUtility::FromJson<Small>(R"({"S":"\u0645\ud83d\ude97\n\/"})").S, "م🚗\n/");

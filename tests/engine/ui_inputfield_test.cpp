@@ -50,9 +50,11 @@ TEST_F(UiInputFieldTest, CharacterLimitCountsCodePoints) {
 
     field->SetText("😀😀😀😀😀😀");
     EXPECT_EQ(field->text(), "😀😀😀😀😀");
-    // Broken UTF-8 becomes replacement characters, one per bad byte, never a cut character.
+    // Broken UTF-8 becomes replacement characters, one per maximal bad subpart, never a cut character.
     field->SetText("ab\xC3");
     EXPECT_EQ(field->text(), "ab\xEF\xBF\xBD");
+    field->SetText("a\xE2\x82" "b\x80");  // a cut three-byte sequence, then a stray continuation byte
+    EXPECT_EQ(field->text(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
     field->SetText("abcdefgh");
     EXPECT_EQ(field->text(), "abcde");
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "text/ArabicShaper.h"
+#include "text/Utf8.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -130,6 +132,64 @@ TEST_F(UiTextTest, WrapsAtSpacesWithinTheRectAndAligns) {
     // Overflowing horizontally: no wrapping at all.
     label->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
     EXPECT_EQ(label->GetLayout().lines.size(), 1u);
+}
+
+std::vector<std::string> Rows(const TextLayout& layout) {
+    std::vector<std::string> rows;
+    for (const TextLine& line : layout.lines) {
+        rows.emplace_back();
+        for (const TextRun& run : line.runs) rows.back() += run.text;
+    }
+    return rows;
+}
+
+std::vector<std::string> ShapedRows(const std::vector<std::string>& logicalRows) {
+    std::vector<std::string> rows;
+    for (const std::string& r : logicalRows) rows.push_back(ShapeArabic(r, true, false));
+    return rows;
+}
+
+TEST_F(UiTextTest, ShapedRightToLeftTextWrapsInReadingOrder) {
+    // Ten glyphs to a row. Each row must show the next words of the sentence, shaped as a line of their own.
+    label->SetVerticalOverflow(VerticalWrapMode::Overflow);
+    struct Case {
+        const char* logical;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"مرحبا بك في اللعبة", {"مرحبا بك", "في اللعبة"}},
+        // An explicit break still breaks; the line that fits is drawn as it was shaped.
+        {"مرحبا بك\nفي اللعبة الجديدة", {"مرحبا بك", "في اللعبة", "الجديدة"}},
+        // Western digits among the words.
+        {"الفوز 250 مرة في 3 سباقات", {"الفوز 250", "مرة في 3", "سباقات"}},
+        // A left-to-right run cut between two rows keeps its reading order on both.
+        {"سيارتك BMW X5 جاهزة", {"سيارتك BMW", "X5 جاهزة"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logical);
+        label->SetText(ShapeArabic(c.logical, true, false));
+        EXPECT_EQ(Rows(label->GetLayout()), ShapedRows(c.rows));
+    }
+
+    // A single word longer than a row: the first row holds its first ten letters, that is the right-hand
+    // end of the shaped word; the letters keep their joined forms.
+    const std::u32string word = DecodeUtf8(ShapeArabic("أفاستسقيناكموها", true, false));
+    ASSERT_EQ(word.size(), 15u);
+    label->SetText(EncodeUtf8(word));
+    EXPECT_EQ(Rows(label->GetLayout()),
+              (std::vector<std::string>{EncodeUtf8(word.substr(5)), EncodeUtf8(word.substr(0, 5))}));
+}
+
+TEST_F(UiTextTest, ShapedRowsKeepTheirStylesAndTheirWidths) {
+    label->SetVerticalOverflow(VerticalWrapMode::Overflow);
+    label->SetText(ShapeArabic("مرحبا <b>بك</b> في اللعبة", true, false));
+    const TextLayout layout = label->GetLayout();
+    ASSERT_EQ(layout.lines.size(), 2u);
+    // Drawn left to right: the second word (bold), a space, the first word.
+    EXPECT_EQ(Dump(layout.lines[0].runs), Dump({Plain(ShapeArabic("بك", true, false), true, false, 20),
+                                                Plain(" " + ShapeArabic("مرحبا", true, false), false, false, 20)}));
+    EXPECT_FLOAT_EQ(layout.lines[0].width, 80);
+    EXPECT_EQ(Dump(layout.lines[1].runs), Dump({Plain(ShapeArabic("في اللعبة", true, false), false, false, 20)}));
 }
 
 TEST_F(UiTextTest, BestFitPicksTheLargestSizeThatFits) {

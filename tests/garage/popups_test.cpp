@@ -2,8 +2,10 @@
 // back stack, alignment by language, default button texts, particles and sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/BackManager.h"
 #include "data/GameSettings.h"
@@ -33,6 +35,34 @@ namespace {
 const char* kOk = "Popups/UIContainer/Window/TwoBttnsGroup/OkBttn";
 const char* kCancel = "Popups/UIContainer/Window/TwoBttnsGroup/CancelBttn";
 const char* kSingle = "Popups/UIContainer/Window/SingleBttnGroup/SingleBttn";
+
+// Which words of `logical` each row of a label shows: a row is matched to the next words when it is
+// exactly their shaped text; a row that matches no next words comes out as "?".
+std::vector<std::string> RowPhrases(const Text& label, const std::string& logical) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at <= logical.size();) {
+        const size_t space = std::min(logical.find(' ', at), logical.size());
+        words.push_back(logical.substr(at, space - at));
+        at = space + 1;
+    }
+    std::vector<std::string> phrases;
+    size_t next = 0;
+    for (const TextLine& line : label.GetLayout().lines) {
+        std::string shown;
+        for (const TextRun& run : line.runs) shown += run.text;
+        std::string phrase, match = "?";
+        for (size_t k = next; k < words.size(); ++k) {
+            phrase += (k > next ? " " : "") + words[k];
+            if (ShapeArabic(phrase, true, false) == shown) {
+                match = phrase;
+                next = k + 1;
+                break;
+            }
+        }
+        phrases.push_back(match);
+    }
+    return phrases;
+}
 
 class PopupsTest : public EngineFixture {
 protected:
@@ -172,6 +202,26 @@ TEST_F(PopupsTest, TextsAlignByLanguageAndEmptyButtonTextsAreTranslated) {
     EXPECT_EQ(popups->Message->alignment(), TextAnchor::MiddleLeft);
     EXPECT_EQ(popups->Title->alignment(), TextAnchor::MiddleLeft);
     EXPECT_EQ(popups->SingleBttnText->text(), "OK");
+}
+
+TEST_F(PopupsTest, AnArabicMessageWrapsWithItsFirstWordsOnTheFirstRow) {
+    const std::string message =
+        "لا يمكنك شراء هذه السيارة الآن لأن رصيدك من العملات لا يكفي، اجمع المزيد ثم حاول مرة أخرى.";
+    auto table = std::make_unique<Translator>();
+    LocalizedText row;
+    row.Key = "NotEnoughCoins";
+    row.Value = {"Not enough coins.", message};
+    table->WordList.push_back(row);
+    Translator::SetInstance(table.get());
+    Brimors::GameSettings::SetSelectedLanguage(Brimors::Language::Arabic);
+
+    Popups::ShowSingleBttnPopup("T", Translator::Get("NotEnoughCoins"), nullptr);
+    const std::vector<std::string> rows = RowPhrases(*popups->Message, message);
+    ASSERT_GE(rows.size(), 2u);
+    std::string read;
+    for (const std::string& r : rows) read += (read.empty() ? "" : " ") + r;
+    EXPECT_EQ(read, message) << "rows top to bottom: " << testing::PrintToString(rows);
+    EXPECT_EQ(rows.front().rfind("لا يمكنك شراء", 0), 0u);
 }
 
 TEST_F(PopupsTest, ParticlesByNameAndSoundsOnOpenAndClose) {

@@ -1,7 +1,9 @@
 // The loading curtain: the counter text, opening and closing, the one-per-run rule and the error panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/GameSettings.h"
 #include "data/Translator.h"
@@ -16,6 +18,39 @@
 #include "engine/ui/UI.h"
 #include "scenes/LoadingScreen.h"
 #include "support/EngineFixture.h"
+#include "text/ArabicShaper.h"
+
+namespace {
+
+// Which words of `logical` each row of a label shows: a row is matched to the next words when it is
+// exactly their shaped text; a row that matches no next words comes out as "?".
+std::vector<std::string> RowPhrases(const Text& label, const std::string& logical) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at <= logical.size();) {
+        const size_t space = std::min(logical.find(' ', at), logical.size());
+        words.push_back(logical.substr(at, space - at));
+        at = space + 1;
+    }
+    std::vector<std::string> phrases;
+    size_t next = 0;
+    for (const TextLine& line : label.GetLayout().lines) {
+        std::string shown;
+        for (const TextRun& run : line.runs) shown += run.text;
+        std::string phrase, match = "?";
+        for (size_t k = next; k < words.size(); ++k) {
+            phrase += (k > next ? " " : "") + words[k];
+            if (ShapeArabic(phrase, true, false) == shown) {
+                match = phrase;
+                next = k + 1;
+                break;
+            }
+        }
+        phrases.push_back(match);
+    }
+    return phrases;
+}
+
+}  // namespace
 
 TEST(LoadingCounterText, TruncatesToWholePercentAndFollowsTheLanguage) {
     struct Case {
@@ -151,6 +186,21 @@ TEST_F(LoadingScreenTest, ErrorPanelOffersOneRetryInTheCurrentLanguage) {
     LoadingScreen::HideLoading();
     EXPECT_FALSE(LoadingScreen::IsShowingError());
     EXPECT_EQ(others, 0);
+}
+
+TEST_F(LoadingScreenTest, ArabicErrorMessageWrapsWithItsFirstWordsOnTheFirstRow) {
+    Brimors::GameSettings::SetSelectedLanguage(Brimors::Language::Arabic);
+    LoadingScreen::ShowLoadingError(nullptr);
+    const Text* message = UI::Find("LoadingScreen/Curtain/ErrorPanel/Message")->GetComponent<Text>();
+    const std::string logical = Translator::GetRaw("Content-Load-Failed-Msg");
+    ASSERT_EQ(message->text(), ShapeArabic(logical, true, false));
+
+    const std::vector<std::string> rows = RowPhrases(*message, logical);
+    ASSERT_GE(rows.size(), 2u);
+    std::string read;
+    for (const std::string& r : rows) read += (read.empty() ? "" : " ") + r;
+    EXPECT_EQ(read, logical) << "rows top to bottom: " << testing::PrintToString(rows);
+    EXPECT_EQ(rows.front().rfind("تعذر تحميل", 0), 0u);
 }
 
 TEST(LoadingScreenAbsent, ShowLoadingWithoutACurtainStillGoesOn) {

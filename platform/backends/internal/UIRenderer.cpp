@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -19,35 +20,6 @@ constexpr float kNoFill = -1.0f;
 constexpr float kItalicSkew = 0.2f;
 constexpr float kRegularThreshold = 0.5f;
 constexpr float kBoldThreshold = 0.42f;
-
-std::u32string DecodeUtf8(const std::string& s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool bad = false;
-        for (int k = 1; k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) bad = true;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (bad) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(len);
-    }
-    return out;
-}
 
 float FillCode(const Image& image) {
     if (image.type() != Image::Type::Filled) return kNoFill;
@@ -194,7 +166,10 @@ void UIRenderer::AddText(const UIDrawItem& item, Text& text) {
             if (run.hasColor) c = Color(run.color.r, run.color.g, run.color.b, run.color.a * item.groupAlpha * text.tintColor().a);
             const float threshold = (labelBold || run.bold) ? kBoldThreshold : kRegularThreshold;
             const float skew = (labelItalic || run.italic) ? kItalicSkew : 0.0f;
-            for (char32_t cp : DecodeUtf8(run.text)) {
+            for (size_t i = 0; i < run.text.size();) {
+                const Utf8Char u = DecodeUtf8At(run.text, i);
+                i += u.length;
+                const char32_t cp = u.codePoint;
                 const AtlasGlyph& g = atlas_.Get(cp);
                 if (g.hasBitmap) {
                     const float x0 = pen + g.offsetX * s;

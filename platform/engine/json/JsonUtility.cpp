@@ -10,6 +10,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "text/Utf8.h"
 
 namespace JsonDetail {
 
@@ -20,30 +21,6 @@ namespace {
 constexpr std::string_view kNaN = "NaN";
 constexpr std::string_view kInfinity = "Infinity";
 constexpr std::string_view kMinusInfinity = "-Infinity";
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one.
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = at(i);
-    size_t n = s.size() - i;
-    auto cont = [&](size_t k) { return k < n && (at(i + k) & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (n < 3 || !cont(1) || !cont(2)) return 0;
-        unsigned char c1 = at(i + 1);
-        if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
-        if (c == 0xED && c1 > 0x9F) return 0;  // UTF-16 surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (n < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-        unsigned char c1 = at(i + 1);
-        if (c == 0xF0 && c1 < 0x90) return 0;  // overlong
-        if (c == 0xF4 && c1 > 0x8F) return 0;  // above U+10FFFF
-        return 4;
-    }
-    return 0;
-}
 
 template <class F>
 void AppendNumber(std::string& out, F v) {
@@ -155,14 +132,12 @@ void Writer::String(std::string_view s) {
         if (i >= s.size()) break;
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
-            size_t len = Utf8SequenceLength(s, i);
-            if (len == 0) {
-                out_ += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
-                ++i;
-            } else {
-                out_.append(s.data() + i, len);
-                i += len;
-            }
+            const Utf8Char ch = DecodeUtf8At(s, i);
+            if (ch.valid)
+                out_.append(s.data() + i, ch.length);
+            else
+                out_ += "\xEF\xBF\xBD";  // U+FFFD for each bad subpart
+            i += ch.length;
             continue;
         }
         switch (c) {

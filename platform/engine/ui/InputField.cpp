@@ -8,10 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "internal/UIUtf8.h"
-
-using ui_detail::DecodeUtf8;
-using ui_detail::EncodeUtf8;
+#include "text/Utf8.h"
 
 namespace {
 

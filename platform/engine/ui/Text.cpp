@@ -4,14 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string_view>
 
 #include "engine/math/ColorUtility.h"
 #include "engine/ui/RectTransform.h"
-#include "internal/UIUtf8.h"
-
-using ui_detail::AppendUtf8;
-using ui_detail::DecodeUtf8;
+#include "text/ArabicShaper.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -255,7 +254,32 @@ TextLayout Text::LayoutAt(int baseSize, float maxWidth, float maxHeight, bool wr
         return m.lineHeight(font_, run.size, StyleOf(fontStyle_, run.bold, run.italic));
     };
 
-    // Break into lines of glyph ranges [begin, end).
+    // The glyphs in reading order: as stored, except in a right-to-left line that was shaped for one row
+    // and has to wrap, which is read from its logical start so that its first row holds its first words.
+    std::vector<size_t> order(glyphs.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    struct ShapedLine {
+        size_t begin, end;
+        ShapedLineReading reading;
+    };
+    std::vector<ShapedLine> shaped;
+    for (size_t b = 0; wrap && b < glyphs.size();) {
+        size_t e = b;
+        float lineWidth = 0.0f;
+        for (; e < glyphs.size() && glyphs[e].cp != U'\n'; ++e) lineWidth += glyphs[e].advance;
+        if (lineWidth > maxWidth + 0.001f) {
+            std::u32string shown;
+            for (size_t g = b; g < e; ++g) shown.push_back(glyphs[g].cp);
+            ShapedLine line{b, e, {}};
+            if (line.reading.Read(shown)) {
+                for (size_t k = 0; k < shown.size(); ++k) order[b + k] = b + line.reading.order()[k];
+                shaped.push_back(std::move(line));
+            }
+        }
+        b = e + 1;
+    }
+
+    // Break into lines of ranges [begin, end) of reading positions.
     struct Range {
         size_t begin, end;
     };
@@ -264,7 +288,7 @@ TextLayout Text::LayoutAt(int baseSize, float maxWidth, float maxHeight, bool wr
     float width = 0.0f;
     size_t lastSpace = std::string::npos;
     for (size_t g = 0; g < glyphs.size(); ++g) {
-        const Glyph& gl = glyphs[g];
+        const Glyph& gl = glyphs[order[g]];
         if (gl.cp == U'\n') {
             ranges.push_back({start, g});
             start = g + 1;
@@ -282,7 +306,7 @@ TextLayout Text::LayoutAt(int baseSize, float maxWidth, float maxHeight, bool wr
                 start = g;
             }
             width = 0.0f;
-            for (size_t k = start; k < g; ++k) width += glyphs[k].advance;
+            for (size_t k = start; k < g; ++k) width += glyphs[order[k]].advance;
             lastSpace = std::string::npos;
         }
         if (gl.cp == U' ') lastSpace = g;
@@ -296,10 +320,18 @@ TextLayout Text::LayoutAt(int baseSize, float maxWidth, float maxHeight, bool wr
     float total = 0.0f;
     for (size_t li = 0; li < ranges.size(); ++li) {
         const Range& rg = ranges[li];
+        // A row of a reordered line is ordered on its own; a line that stayed whole is drawn as shaped.
+        std::vector<size_t> shown;
+        for (const ShapedLine& sl : shaped) {
+            if (rg.begin < sl.begin || rg.begin >= sl.end || (rg.begin == sl.begin && rg.end == sl.end)) continue;
+            for (size_t k : sl.reading.Row(rg.begin - sl.begin, rg.end - sl.begin)) shown.push_back(sl.begin + k);
+        }
+        if (shown.empty())
+            for (size_t g = rg.begin; g < rg.end; ++g) shown.push_back(g);
         TextLine line;
         float h = 0.0f;
         int runIndex = -1;
-        for (size_t g = rg.begin; g < rg.end; ++g) {
+        for (size_t g : shown) {
             const Glyph& gl = glyphs[g];
             if (gl.run != runIndex) {
                 runIndex = gl.run;

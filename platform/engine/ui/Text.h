@@ -3,6 +3,10 @@
 // <br> styles runs of the text; any other tag, a closing tag without its opener and a malformed value are
 // shown literally, and a tag left open runs to the end of the text.
 //
+// Text shaped for display (text/ArabicShaper) comes in right-to-left lines already in display order; a
+// line of it that has to wrap is broken in reading order and each row ordered again, so its first row
+// holds its first words. Other text wraps as it is written.
+//
 // Measuring goes through a font-metrics hook a render backend fills with its glyph tables; the default
 // gives every code point an advance of 0.5 x font size and a line 1.15 x font size high.
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "internal/UIRegistry.h"
-#include "internal/UIUtf8.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string Num(float v) {
 
 // At most `maxChars` code points, line breaks shown as \n.
 std::string Quote(const std::string& s, size_t maxChars = 60) {
-    std::u32string cps = ui_detail::DecodeUtf8(s);
+    std::u32string cps = DecodeUtf8(s);
     const bool cut = cps.size() > maxChars;
     if (cut) cps.resize(maxChars);
     std::string body;
@@ -67,7 +67,7 @@ std::string Quote(const std::string& s, size_t maxChars = 60) {
         else if (c == U'"')
             body += "\\\"";
         else
-            ui_detail::AppendUtf8(body, c);
+            AppendUtf8(body, c);
     }
     return "\"" + body + (cut ? "...\"" : "\"");
 }
