@@ -44,38 +44,39 @@ public:
 private:
     Xvfb() {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
-            const int n = 150 + static_cast<int>((getpid() + attempt * 37) % 700);
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string disp = ":" + std::to_string(n);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                // The server goes with the test program, even when that crashes.
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                // Quiet child: the server's chatter is not the test's output.
-                freopen("/dev/null", "w", stdout);
-                freopen("/dev/null", "w", stderr);
-                execl("/usr/bin/Xvfb", "Xvfb", disp.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (pid < 0) return;
-            // Ours once its socket is there while it still runs; another program may have taken the
-            // number a moment before us, and then our server exits.
-            bool exited = false, up = false;
-            for (int i = 0; i < 100 && !exited && !up; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                exited = waitpid(pid, nullptr, WNOHANG) == pid;
-                up = !exited && std::filesystem::exists(socket);
-            }
-            if (up) {
-                pid_ = pid;
-                display_ = disp;
-            } else if (!exited) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
+        // The server picks a free display itself and writes its number to our pipe (-displayfd), so test
+        // programs running side by side never share a server or take one down.
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The server goes with the test program, even when that crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // Quiet child: the server's chatter is not the test's output.
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            return;
+        }
+        // Blocks until the server is listening (it then writes "N\n") or has exited (end of file).
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty() && waitpid(pid, nullptr, WNOHANG) == 0) {
+            pid_ = pid;
+            display_ = ":" + number;
+        } else {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
         }
         if (!display_.empty()) {
             setenv("DISPLAY", display_.c_str(), 1);
