@@ -69,12 +69,12 @@ std::optional<std::string> BuildSettings::GetString(const std::string& section, 
         cache.snapshot = Read();
         switch (cache.snapshot.state) {
             case FileState::Ok: break;
-            case FileState::Missing: Debug::LogError("[BuildSettings]: Cannot read " + path); break;
+            case FileState::Missing: Debug::LogError("[BuildSettings] Cannot read " + path); break;
             case FileState::NotAnObject:
-                Debug::LogError("[BuildSettings]: " + path + " does not hold an object.");
+                Debug::LogError("[BuildSettings] " + path + " does not hold an object.");
                 break;
             case FileState::Malformed:
-                Debug::LogError("[BuildSettings]: " + path + " is not valid JSON: " + cache.snapshot.error);
+                Debug::LogError("[BuildSettings] " + path + " is not valid JSON: " + cache.snapshot.error);
                 break;
         }
     }

@@ -53,7 +53,7 @@ void Popups::ShowPopup(const std::string& title, const std::string& msg, VoidCal
                        const std::vector<std::string>& particlesName) {
     Popups* p = Instance();
     if (!p) {
-        Debug::LogWarning("[Popups]: No popup in this scene, \"" + title + "\" not shown.");
+        Debug::LogWarning("[Popups] No popup in this scene, \"" + title + "\" not shown.");
         return;
     }
     p->Show(title, msg, std::move(onSubmit), std::move(onCancel), okBttnText, cancelBttnText, particlesName);
@@ -64,7 +64,7 @@ void Popups::ShowSingleBttnPopup(const std::string& title, const std::string& ms
                                  const std::vector<std::string>& particlesName) {
     Popups* p = Instance();
     if (!p) {
-        Debug::LogWarning("[Popups]: No popup in this scene, \"" + title + "\" not shown.");
+        Debug::LogWarning("[Popups] No popup in this scene, \"" + title + "\" not shown.");
         return;
     }
     p->ShowSingle(title, msg, std::move(onSubmit), bttnText, particlesName);
@@ -230,7 +230,7 @@ Ease EaseOr(const std::string& name, Ease fallback) {
 GameObject* BuildPopups() {
     const PopupsLayout* loaded = Resources::Load<PopupsLayout>(Popups::kLayoutAsset);
     if (!loaded)
-        Debug::LogWarning(std::string("[Popups]: ") + Popups::kLayoutAsset + " NOT Found, using the built-in layout.");
+        Debug::LogWarning(std::string("[Popups] ") + Popups::kLayoutAsset + " NOT Found, using the built-in layout.");
     static const PopupsLayout fallback;
     const PopupsLayout& l = loaded ? *loaded : fallback;
 

@@ -41,7 +41,7 @@ bool PrintableAscii(const std::string& s) {
 
 bool CheckValue(const std::string& name, const std::string& value, std::size_t length) {
     if (value.size() == length && PrintableAscii(value)) return true;
-    Debug::LogError("[Encryption]: The build setting \"SaveCipher." + name + "\" must be " + std::to_string(length) +
+    Debug::LogError("[Encryption] The build setting \"SaveCipher." + name + "\" must be " + std::to_string(length) +
                     " printable ASCII characters.");
     return false;
 }
@@ -59,7 +59,7 @@ bool Prepare(const SaveCipherSettings& settings) {
                                reinterpret_cast<const unsigned char*>(settings.Salt.data()),
                                static_cast<int>(settings.Salt.size()), kIterations, static_cast<int>(c.key.size()),
                                c.key.data()) != 1) {
-        Debug::LogError("[Encryption]: The save cipher key could not be derived.");
+        Debug::LogError("[Encryption] The save cipher key could not be derived.");
         return false;
     }
     std::copy(settings.IV.begin(), settings.IV.end(), c.iv.begin());
@@ -74,7 +74,7 @@ bool PrepareFromBuildSettings() {
         if (auto value = BuildSettings::GetString("SaveCipher", name)) {
             *field = *value;
         } else {
-            Debug::LogError(std::string("[Encryption]: The build setting \"SaveCipher.") + name + "\" is missing from " +
+            Debug::LogError(std::string("[Encryption] The build setting \"SaveCipher.") + name + "\" is missing from " +
                             BuildSettings::FilePath());
             found = false;
         }

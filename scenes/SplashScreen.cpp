@@ -190,7 +190,7 @@ Button* LanguageButton(const std::string& name, Transform* parent, const Vector2
 GameObject* BuildSplashScreen() {
     const SplashScreenLayout* loaded = Resources::Load<SplashScreenLayout>(SplashScreen::kLayoutAsset);
     if (!loaded)
-        Debug::LogWarning(std::string("[SplashScreen]: ") + SplashScreen::kLayoutAsset +
+        Debug::LogWarning(std::string("[SplashScreen] ") + SplashScreen::kLayoutAsset +
                           " NOT Found, using the built-in layout.");
     static const SplashScreenLayout fallback;
     const SplashScreenLayout& l = loaded ? *loaded : fallback;

@@ -165,7 +165,7 @@ TEST_F(InputTest, SecondFingerIsIgnoredWithMultiTouchOff) {
 TEST_F(InputTest, GetTouchOutOfRangeLogsAndReturnsADefaultTouch) {
     Touch t = Input::GetTouch(0);
     EXPECT_EQ(t.fingerId, 0);
-    EXPECT_TRUE(Logged("Input::GetTouch: index 0 is out of bounds (touchCount 0).")) << LogText();
+    EXPECT_TRUE(Logged("[Input] GetTouch: index 0 is out of bounds (touchCount 0).")) << LogText();
 }
 
 TEST_F(InputTest, TypedTextAndMouseLastOneFrame) {

@@ -272,9 +272,9 @@ TEST_F(RenderDataTest, WavDecodesPcmAndFloatSamples) {
 
 TEST_F(RenderDataTest, BadWavIsRefusedWithAnError) {
     EXPECT_EQ(AudioClip::LoadWAV(std::string("RIFF\x04\x00\x00\x00WAVE", 12), "Empty"), nullptr);
-    EXPECT_TRUE(Logged("AudioClip: cannot read WAV \"Empty\": no format chunk.")) << LogText();
+    EXPECT_TRUE(Logged("[AudioClip] cannot read WAV \"Empty\": no format chunk.")) << LogText();
     EXPECT_EQ(AudioClip::LoadWAV(Wav(2, 1, 8000, 4, "xx"), "Adpcm"), nullptr);
-    EXPECT_TRUE(Logged("AudioClip: cannot read WAV \"Adpcm\": unsupported sample format 2/4 bit.")) << LogText();
+    EXPECT_TRUE(Logged("[AudioClip] cannot read WAV \"Adpcm\": unsupported sample format 2/4 bit.")) << LogText();
     EXPECT_EQ(AudioClip::LoadWAV(std::string("MThd"), "Midi"), nullptr);
 }
 

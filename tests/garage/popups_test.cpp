@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(PopupsTest, PrefabBuildsAClosedPopupFromItsLayout) {
-    EXPECT_FALSE(Logged("[Popups]: UI/Popups-Layout NOT Found, using the built-in layout."));
+    EXPECT_FALSE(Logged("[Popups] UI/Popups-Layout NOT Found, using the built-in layout."));
     EXPECT_EQ(Popups::Instance(), popups);
     EXPECT_FALSE(popups->IsShown());
     EXPECT_FALSE(popups->UIContainer->activeSelf());
@@ -267,7 +267,7 @@ TEST_F(PopupsTest, ButtonInteractibilityGoesWithTheBackKey) {
 TEST_F(PopupsTest, WithoutAPopupInTheSceneTheRequestIsLoggedAndIgnored) {
     Object::DestroyImmediate(root);
     Popups::ShowPopup("Quit", "Leave?", nullptr, nullptr);
-    EXPECT_TRUE(Logged("[Popups]: No popup in this scene, \"Quit\" not shown."));
+    EXPECT_TRUE(Logged("[Popups] No popup in this scene, \"Quit\" not shown."));
     EXPECT_TRUE(BackManager::Instance()->backCalls.empty());
 }
 

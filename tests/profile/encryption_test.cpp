@@ -95,14 +95,14 @@ TEST_F(EncryptionTest, MalformedInputThrowsAClearError) {
 
 TEST_F(EncryptionTest, ValuesOfTheWrongLengthLeaveNoCipher) {
     EXPECT_FALSE(Encryption::Configure({"short", "q7Vn2LxT9pWc4HsR8jKd6FbZ3mYg5NaE", "Xe4Lr9Tq2Wz7Pb6K"}));
-    EXPECT_TRUE(Logged("[Encryption]: The build setting \"SaveCipher.PassPhrase\" must be 15 printable ASCII characters."));
+    EXPECT_TRUE(Logged("[Encryption] The build setting \"SaveCipher.PassPhrase\" must be 15 printable ASCII characters."));
     EXPECT_FALSE(Encryption::IsReady());
     EXPECT_THROW(Encryption::Encrypt("x"), std::runtime_error);
     EXPECT_THROW(Encryption::Decrypt(kSixteenCipher), std::runtime_error);
 
     EXPECT_FALSE(Encryption::Configure({"Brm#Garage-2019", "salt", "Xe4Lr9Tq2Wz7Pb6\xC3\xA9"}));
-    EXPECT_TRUE(Logged("[Encryption]: The build setting \"SaveCipher.Salt\" must be 32 printable ASCII characters."));
-    EXPECT_TRUE(Logged("[Encryption]: The build setting \"SaveCipher.IV\" must be 16 printable ASCII characters."));
+    EXPECT_TRUE(Logged("[Encryption] The build setting \"SaveCipher.Salt\" must be 32 printable ASCII characters."));
+    EXPECT_TRUE(Logged("[Encryption] The build setting \"SaveCipher.IV\" must be 16 printable ASCII characters."));
 
     // Other valid values give another key: the build's vector no longer decrypts to its text.
     EXPECT_TRUE(Encryption::Configure({"Another-Phrase!", "q7Vn2LxT9pWc4HsR8jKd6FbZ3mYg5NaE", "Xe4Lr9Tq2Wz7Pb6K"}));
@@ -118,9 +118,9 @@ TEST_F(EncryptionTest, MissingSettingsFileIsReportedOnce) {
     const std::string file = root.path + "/Settings/build-settings.json";
     EXPECT_FALSE(Encryption::IsReady());
     EXPECT_THROW(Encryption::Encrypt("x"), std::runtime_error);
-    EXPECT_EQ(LoggedCount("[BuildSettings]: Cannot read " + file), 1);
+    EXPECT_EQ(LoggedCount("[BuildSettings] Cannot read " + file), 1);
     for (const char* name : {"PassPhrase", "Salt", "IV"})
-        EXPECT_EQ(LoggedCount(std::string("[Encryption]: The build setting \"SaveCipher.") + name +
+        EXPECT_EQ(LoggedCount(std::string("[Encryption] The build setting \"SaveCipher.") + name +
                               "\" is missing from " + file),
                   1)
             << name;
@@ -144,7 +144,7 @@ TEST_F(EncryptionTest, BuildSettingsReadTextValuesBySectionAndKey) {
     WriteFile(BuildSettings::FilePath(), "{\"SaveCipher\": ");
     EXPECT_EQ(BuildSettings::GetString("SaveCipher", "IV"), std::nullopt);
     ASSERT_EQ(log->Entries().back().level, LogLevel::Error);
-    EXPECT_TRUE(log->Entries().back().message.starts_with("[BuildSettings]: " + BuildSettings::FilePath() +
+    EXPECT_TRUE(log->Entries().back().message.starts_with("[BuildSettings] " + BuildSettings::FilePath() +
                                                           " is not valid JSON: "))
         << LogText();
 }

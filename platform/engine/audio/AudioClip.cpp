@@ -6,7 +6,7 @@
 
 std::unique_ptr<AudioClip> AudioClip::Create(const std::string& name, int lengthSamples, int channels, int frequency) {
     if (channels < 1 || frequency < 1 || lengthSamples < 0) {
-        Debug::LogError("AudioClip.Create: bad clip size for \"" + name + "\" (" + std::to_string(lengthSamples) +
+        Debug::LogError("[AudioClip] Create: bad clip size for \"" + name + "\" (" + std::to_string(lengthSamples) +
                         " samples, " + std::to_string(channels) + " channels, " + std::to_string(frequency) + " Hz).");
         return nullptr;
     }
@@ -51,7 +51,7 @@ std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0
 
 std::unique_ptr<AudioClip> AudioClip::LoadWAV(std::span<const std::uint8_t> b, const std::string& name) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<AudioClip> {
-        Debug::LogError("AudioClip: cannot read WAV \"" + name + "\": " + why + ".");
+        Debug::LogError("[AudioClip] cannot read WAV \"" + name + "\": " + why + ".");
         return nullptr;
     };
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)

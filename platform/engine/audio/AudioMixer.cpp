@@ -112,7 +112,7 @@ std::unique_ptr<AudioMixer> AudioMixer::FromJson(const std::string& text, const 
                 const std::string parent = g.value("parent", "Master");
                 auto it = byName.find(parent);
                 if (it == byName.end()) {
-                    Debug::LogError("AudioMixer " + mixer->name() + ": group parent \"" + parent + "\" comes before its definition.");
+                    Debug::LogError("[AudioMixer] " + mixer->name() + ": group parent \"" + parent + "\" comes before its definition.");
                     return nullptr;
                 }
                 AudioMixerGroup* made = mixer->AddGroup(g.at("name").get<std::string>(), it->second);
@@ -130,7 +130,7 @@ std::unique_ptr<AudioMixer> AudioMixer::FromJson(const std::string& text, const 
         }
         return mixer;
     } catch (const std::exception& e) {
-        Debug::LogError("AudioMixer " + fallbackName + ": malformed mixer description: " + e.what());
+        Debug::LogError("[AudioMixer] " + fallbackName + ": malformed mixer description: " + e.what());
         return nullptr;
     }
 }

@@ -337,7 +337,7 @@ int Input::touchCount() { return static_cast<int>(D().touches.size()); }
 Touch Input::GetTouch(int index) {
     auto& t = D().touches;
     if (index < 0 || index >= static_cast<int>(t.size())) {
-        Debug::LogError("Input::GetTouch: index " + std::to_string(index) + " is out of bounds (touchCount " +
+        Debug::LogError("[Input] GetTouch: index " + std::to_string(index) + " is out of bounds (touchCount " +
                         std::to_string(t.size()) + ").");
         return Touch{};
     }

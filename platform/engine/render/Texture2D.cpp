@@ -99,7 +99,7 @@ std::vector<Color32> Texture2D::GetPixels32() const { return pixels_; }
 
 void Texture2D::SetPixels(const std::vector<Color>& colors) {
     if (colors.size() != pixels_.size()) {
-        Debug::LogError("Texture2D.SetPixels: " + std::to_string(colors.size()) + " colours for a " +
+        Debug::LogError("[Texture2D] SetPixels: " + std::to_string(colors.size()) + " colours for a " +
                         std::to_string(width_) + "x" + std::to_string(height_) + " texture.", this);
         return;
     }
@@ -108,7 +108,7 @@ void Texture2D::SetPixels(const std::vector<Color>& colors) {
 
 void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
     if (colors.size() != pixels_.size()) {
-        Debug::LogError("Texture2D.SetPixels32: " + std::to_string(colors.size()) + " colours for a " +
+        Debug::LogError("[Texture2D] SetPixels32: " + std::to_string(colors.size()) + " colours for a " +
                         std::to_string(width_) + "x" + std::to_string(height_) + " texture.", this);
         return;
     }
@@ -118,7 +118,7 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
 void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, const std::vector<Color>& colors) {
     if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || x + blockWidth > width_ || y + blockHeight > height_ ||
         colors.size() != static_cast<size_t>(blockWidth) * static_cast<size_t>(blockHeight)) {
-        Debug::LogError("Texture2D.SetPixels: the block does not fit the texture or the colour count.", this);
+        Debug::LogError("[Texture2D] SetPixels: the block does not fit the texture or the colour count.", this);
         return;
     }
     for (int j = 0; j < blockHeight; ++j)
@@ -146,13 +146,13 @@ bool Texture2D::LoadImage(const std::string& bytes, bool markNonReadable) {
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        Debug::LogError("Texture2D.LoadImage: no image data.", this);
+        Debug::LogError("[Texture2D] LoadImage: no image data.", this);
         return false;
     }
     int w = 0, h = 0, comp = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
     if (!data) {
-        Debug::LogError(std::string("Texture2D.LoadImage: could not decode the image (") + stbi_failure_reason() + ").",
+        Debug::LogError(std::string("[Texture2D] LoadImage: could not decode the image (") + stbi_failure_reason() + ").",
                         this);
         return false;
     }
@@ -244,7 +244,7 @@ Texture2D* Texture2D::blackTexture() {
 std::unique_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        Debug::LogError("Texture2D: cannot read " + file);
+        Debug::LogError("[Texture2D] cannot read " + file);
         return nullptr;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
