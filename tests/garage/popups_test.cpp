@@ -24,6 +24,7 @@
 #include "engine/ui/UI.h"
 #include "garage/Popups.h"
 #include "support/EngineFixture.h"
+#include "support/ShapedRows.h"
 #include "text/ArabicShaper.h"
 #include "ui/UIAnimator.h"
 #include "ui/UIParticle.h"
@@ -35,34 +36,6 @@ namespace {
 const char* kOk = "Popups/UIContainer/Window/TwoBttnsGroup/OkBttn";
 const char* kCancel = "Popups/UIContainer/Window/TwoBttnsGroup/CancelBttn";
 const char* kSingle = "Popups/UIContainer/Window/SingleBttnGroup/SingleBttn";
-
-// Which words of `logical` each row of a label shows: a row is matched to the next words when it is
-// exactly their shaped text; a row that matches no next words comes out as "?".
-std::vector<std::string> RowPhrases(const Text& label, const std::string& logical) {
-    std::vector<std::string> words;
-    for (size_t at = 0; at <= logical.size();) {
-        const size_t space = std::min(logical.find(' ', at), logical.size());
-        words.push_back(logical.substr(at, space - at));
-        at = space + 1;
-    }
-    std::vector<std::string> phrases;
-    size_t next = 0;
-    for (const TextLine& line : label.GetLayout().lines) {
-        std::string shown;
-        for (const TextRun& run : line.runs) shown += run.text;
-        std::string phrase, match = "?";
-        for (size_t k = next; k < words.size(); ++k) {
-            phrase += (k > next ? " " : "") + words[k];
-            if (ShapeArabic(phrase, true, false) == shown) {
-                match = phrase;
-                next = k + 1;
-                break;
-            }
-        }
-        phrases.push_back(match);
-    }
-    return phrases;
-}
 
 class PopupsTest : public EngineFixture {
 protected:
