@@ -15,6 +15,7 @@
 #include "platform/backends/DesktopBackend.h"
 #include "sandbox/SandboxScene.h"
 #ifdef HAVE_BRIMOR_SCENES
+#include "garage/SaveFailureNotice.h"
 #include "scenes/Autoplay.h"
 #include "scenes/GameScenes.h"
 #endif
@@ -31,6 +32,8 @@ void InstallServices() {
 void RegisterScenes() {
 #ifdef HAVE_BRIMOR_SCENES
     RegisterGameScenes();
+    // Lives for the run: tells the player once when progress cannot be saved.
+    SaveFailureNotice::Install();
 #else
     // Until the boot flow is built the first scene only holds its root.
     SceneManager::RegisterScene("Boot", [](Scene) { GameObject::Create("Boot"); }, 0);

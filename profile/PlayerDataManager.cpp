@@ -1,5 +1,7 @@
 #include "profile/PlayerDataManager.h"
 
+#include <openssl/evp.h>
+
 #include <exception>
 
 #include "engine/object/Debug.h"
@@ -23,10 +25,31 @@ std::string Describe(std::exception_ptr error) {
     }
 }
 
+// Standard Base64 without line breaks.
+std::string Base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
 }  // namespace
 
 PlayerDataManager::LoadResult PlayerDataManager::LoadData() {
     if (!PlayerPrefs::HasKey(ProfileKey)) {
+        StartNewProfile();
+        return {false, true};
+    }
+    if (PlayerPrefs::GetType(ProfileKey) != PlayerPrefs::Type::String) {
+        // Another program wrote something else under the key: kept aside as text like any unreadable one.
+        const bool blob = PlayerPrefs::GetType(ProfileKey) == PlayerPrefs::Type::Blob;
+        const std::string raw = PlayerPrefs::GetRawText(ProfileKey);
+        Debug::LogError("[PlayerDataManager]: The stored player profile is not text but " +
+                        (blob ? "a blob of " + std::to_string(raw.size()) + " bytes" : "the number " + raw) + ".");
+        const std::string keptUnder = KeepUnreadableProfile(blob ? Base64(raw) : raw);
+        Debug::LogWarning("[PlayerDataManager]: The unreadable player profile was kept under \"" + keptUnder + "\"" +
+                          (blob ? " in Base64" : "") + "; a new profile was started.");
         StartNewProfile();
         return {false, true};
     }

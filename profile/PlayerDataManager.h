@@ -3,7 +3,9 @@
 // car's decal list in plain JSON under its catalogue id + "-decals".
 //
 // A stored profile that cannot be read is never lost: its text is kept under "PPR-unreadable-<n>" (n
-// from 1, the first free number; the same text is kept once) before a new profile replaces it.
+// from 1, the first free number; the same text is kept once) before a new profile replaces it. A value
+// that is not text at all (another program's number or blob) is kept the same way, as the number's text
+// or the blob's bytes in Base64.
 //
 // The state is static and outlives engine runs within one process; ResetState forgets it. Main thread
 // only.
@@ -35,8 +37,8 @@ public:
     static inline StatsChangedCallback OnStatsChange;  // after every save, with the coins; may be empty
     static inline bool IsDataLoaded = false;           // a stored profile was read
 
-    // Reads "PPR" (true, false); without one, stores a new profile (false, true). An unreadable one is
-    // logged, kept aside and replaced by a new profile (false, true).
+    // Reads "PPR" (true, false); without one, stores a new profile (false, true). An unreadable one (or
+    // one that is not text) is logged, kept aside and replaced by a new profile (false, true).
     static LoadResult LoadData();
     // Encrypts and stores the whole of Data under "PPR", then raises OnStatsChange.
     static void SaveData();

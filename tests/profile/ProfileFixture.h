@@ -1,10 +1,12 @@
 #pragma once
-// The engine fixture with the profile's static state and the save cipher reset around each test.
+// The engine fixture with the profile's static state, the save cipher and the prefs write seam reset
+// around each test.
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "engine/assets/PlayerPrefs.h"
 #include "profile/Encryption.h"
 #include "profile/PlayerDataManager.h"
 #include "support/EngineFixture.h"
@@ -17,6 +19,7 @@ protected:
         Orvan::Encryption::UseBuildSettings();
     }
     void TearDown() override {
+        PlayerPrefs::FailWritesForTest(0);
         PlayerDataManager::ResetState();
         Orvan::Encryption::UseBuildSettings();
         EngineFixture::TearDown();

@@ -1,5 +1,6 @@
 // The live profile: first and later launches, the stored text, unreadable profiles, cars and achievements.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -149,6 +150,90 @@ TEST_F(PlayerDataManagerTest, KeptProfilesAreNeverOverwritten) {
     EXPECT_EQ(PlayerPrefs::GetString("PPR-unreadable-2"), "second bad!!");
     EXPECT_FALSE(PlayerPrefs::HasKey("PPR-unreadable-3"));
     EXPECT_EQ(StoredJson(), kNewProfile);
+}
+
+// Another program wrote "PPR" as a number or a blob, straight into the file: the value is kept aside
+// exactly, as text, and a new profile starts; every other key stays as it was.
+TEST_F(PlayerDataManagerTest, ProfileThatIsNotTextIsKeptAsideExactly) {
+    struct Case {
+        const char* sql;  // the stored value
+        std::string kept;
+        std::string error, keptLine;
+    };
+    const std::string keptUnder =
+        "[PlayerDataManager]: The unreadable player profile was kept under \"PPR-unreadable-2\"";
+    for (const Case& c : {
+             Case{"42", "42", "the number 42", keptUnder + "; a new profile was started."},
+             Case{"-1099511627776", "-1099511627776", "the number -1099511627776",
+                  keptUnder + "; a new profile was started."},
+             Case{"0.1", "0.1", "the number 0.1", keptUnder + "; a new profile was started."},
+             Case{"x'00ff10fe'", "AP8Q/g==", "a blob of 4 bytes", keptUnder + " in Base64; a new profile was started."},
+         }) {
+        SCOPED_TRACE(c.sql);
+        TempDir dir;
+        const std::string file = dir.path + "/prefs.sqlite3";
+        ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+        PlayerPrefs::SetString("PPR-unreadable-1", "an older one");
+        PlayerPrefs::SetString("Toyota_Hilux_16-decals", R"({"DecalsList":[]})");
+        PlayerPrefs::SetInt("First-Run", 0);
+        PlayerPrefs::Close();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, (std::string("INSERT INTO prefs VALUES ('PPR', ") + c.sql + ")").c_str(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+        ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+        log->Clear();
+        PlayerDataManager::ResetState();
+
+        EXPECT_EQ(PlayerDataManager::LoadData(), (PlayerDataManager::LoadResult{false, true}));
+        EXPECT_EQ(log->Lines(),
+                  (std::vector<std::string>{
+                      "[PlayerDataManager]: The stored player profile is not text but " + c.error + ".", c.keptLine}));
+        EXPECT_EQ(LiveJson(), kNewProfile);
+        PlayerPrefs::Close();
+
+        // As the next launch finds it.
+        ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+        EXPECT_EQ(PlayerPrefs::GetString("PPR-unreadable-2", "<none>"), c.kept);
+        EXPECT_EQ(PlayerPrefs::GetString("PPR-unreadable-1"), "an older one");
+        EXPECT_EQ(PlayerPrefs::GetString("Toyota_Hilux_16-decals"), R"({"DecalsList":[]})");
+        EXPECT_EQ(PlayerPrefs::GetInt("First-Run", -1), 0);
+        EXPECT_FALSE(PlayerPrefs::HasKey("PPR-unreadable-3"));
+        EXPECT_EQ(StoredJson(), kNewProfile);
+        EXPECT_EQ(Relaunch(), (PlayerDataManager::LoadResult{true, false}));
+        PlayerPrefs::Close();
+    }
+}
+
+// A store that cannot be written when the game starts still gives the player's own profile, and what
+// the player earns meanwhile is saved once the store takes writes again.
+TEST_F(PlayerDataManagerTest, UnwritableStoreStillReadsTheProfileAndSavesItLater) {
+    TempDir dir;
+    ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+    PlayerDataManager::LoadData();
+    PlayerDataManager::Data->Stats.Coins = 777;
+    PlayerDataManager::SaveData();
+    PlayerPrefs::Close();
+
+    PlayerPrefs::FailWritesForTest(-1);  // a read-only folder, a full disk
+    EXPECT_FALSE(PlayerPrefs::Open(dir.path));
+    EXPECT_EQ(Relaunch(), (PlayerDataManager::LoadResult{true, false}));
+    EXPECT_EQ(PlayerDataManager::Data->Stats.Coins, 777);
+    PlayerDataManager::Data->Stats.Coins = 800;
+    PlayerDataManager::SaveData();
+    EXPECT_TRUE(PlayerPrefs::HasUnsavedWrites());
+
+    PlayerPrefs::FailWritesForTest(0);
+    PlayerDataManager::Data->Stats.Coins = 810;
+    PlayerDataManager::SaveData();
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedWrites());
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(dir.path));
+    EXPECT_EQ(Relaunch(), (PlayerDataManager::LoadResult{true, false}));
+    EXPECT_EQ(PlayerDataManager::Data->Stats.Coins, 810);
+    PlayerPrefs::Close();
 }
 
 TEST_F(PlayerDataManagerTest, SaveFailuresKeepTheStoredProfile) {
