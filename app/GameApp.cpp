@@ -36,7 +36,8 @@ void RegisterScenes() {
     SaveFailureNotice::Install();
 #else
     // Until the boot flow is built the first scene only holds its root.
-    SceneManager::RegisterScene("Boot", [](Scene) { GameObject::Create("Boot"); }, 0);
+    SceneManager::RegisterScene(
+        "Boot", [](Scene) { GameObject::Create("Boot"); }, 0);
 #endif
     RegisterSandboxScene();
 }

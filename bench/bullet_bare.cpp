@@ -78,7 +78,8 @@ struct BareWorld {
         Box(btVector3(0, 1.5f, -200.5f), btVector3(402, 3, 1));
         Box(btVector3(200.5f, 1.5f, 0), btVector3(1, 3, 402));
         Box(btVector3(-200.5f, 1.5f, 0), btVector3(1, 3, 402));
-        Box(btVector3(60, 1.0f, -60), btVector3(8, 0.4f, 14), 0.0f, btQuaternion(btVector3(1, 0, 0), -10.0f * kPi / 180));
+        Box(btVector3(60, 1.0f, -60), btVector3(8, 0.4f, 14), 0.0f,
+            btQuaternion(btVector3(1, 0, 0), -10.0f * kPi / 180));
         Box(btVector3(0, 2, 40), btVector3(30, 4, 6));
         for (int i = 0; i < 30; ++i)
             Box(btVector3(-60.0f + i * 4.0f, 0.35f, (i % 2) ? -18.0f : -22.0f), btVector3(0.4f, 0.7f, 0.4f), 4.0f);

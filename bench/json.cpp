@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/json/JsonUtility.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 
 namespace {

@@ -45,9 +45,8 @@ void BM_SetInt1000ToFile(benchmark::State& state) {
         for (const std::string& key : keys) PlayerPrefs::SetInt(key, ++value);  // always a new value
     }
     state.SetItemsProcessed(state.iterations() * 1000);
-    state.counters["per_write"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * 1000),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_write"] = benchmark::Counter(static_cast<double>(state.iterations() * 1000),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (!PlayerPrefs::IsPersistent()) state.SkipWithError("store fell back to memory");
 }
 BENCHMARK(BM_SetInt1000ToFile)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/assets/PlayerPrefs.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
-#include "engine/assets/PlayerPrefs.h"
 #include "profile/Encryption.h"
 #include "profile/PlayerDataManager.h"
 
@@ -92,6 +92,11 @@ void BM_SaveData30CarsToFile(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_SaveData30CarsToFile)->Arg(0)->Arg(5)->ArgName("decals_per_car")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SaveData30CarsToFile)
+    ->Arg(0)
+    ->Arg(5)
+    ->ArgName("decals_per_car")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -17,22 +17,22 @@
 
 #include "backends/DesktopBackend.h"
 #include "backends/GLRenderBackend.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
 #include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/object/QualitySettings.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/object/Transform.h"
 #ifdef BRIMOR_BENCH_HAVE_SANDBOX
 #include "engine/object/SceneManager.h"
 #include "sandbox/SandboxScene.h"
@@ -87,18 +87,21 @@ std::shared_ptr<Mesh> Box(const Vector3& size) {
     std::vector<Vector3> v, n;
     std::vector<int> tri;
     const Vector3 h = size * 0.5f;
-    const Vector3 normals[6] = {Vector3::right, Vector3::left, Vector3::up, Vector3::down, Vector3::forward, Vector3::back};
+    const Vector3 normals[6] = {Vector3::right, Vector3::left,    Vector3::up,
+                                Vector3::down,  Vector3::forward, Vector3::back};
     for (const Vector3& nn : normals) {
         const Vector3 a = std::fabs(nn.y) > 0.5f ? Vector3::right : Vector3::up;
         const Vector3 b = Vector3::Cross(nn, a);
         const int base = static_cast<int>(v.size());
-        const Vector3 c(nn.x * h.x, nn.y * h.y, nn.z * h.z), ea(a.x * h.x, a.y * h.y, a.z * h.z), eb(b.x * h.x, b.y * h.y, b.z * h.z);
+        const Vector3 c(nn.x * h.x, nn.y * h.y, nn.z * h.z), ea(a.x * h.x, a.y * h.y, a.z * h.z),
+            eb(b.x * h.x, b.y * h.y, b.z * h.z);
         v.insert(v.end(), {c - ea - eb, c - ea + eb, c + ea + eb, c + ea - eb});
         for (int i = 0; i < 4; ++i) n.push_back(nn);
         const Vector3 f = Vector3::Cross(v[static_cast<size_t>(base + 1)] - v[static_cast<size_t>(base)],
                                          v[static_cast<size_t>(base + 2)] - v[static_cast<size_t>(base)]);
         const bool flip = Vector3::Dot(f, nn) < 0;
-        for (int i : flip ? std::vector<int>{0, 2, 1, 0, 3, 2} : std::vector<int>{0, 1, 2, 0, 2, 3}) tri.push_back(base + i);
+        for (int i : flip ? std::vector<int>{0, 2, 1, 0, 3, 2} : std::vector<int>{0, 1, 2, 0, 2, 3})
+            tri.push_back(base + i);
     }
     mesh->SetVertices(v);
     mesh->SetNormals(n);
@@ -165,10 +168,11 @@ void BuildCars() {
     auto tire = Paint(Color(0.08f, 0.08f, 0.08f), 0, 0.2f);
     for (int i = 0; i < 8; ++i) {
         GameObject* car = GameObject::Create("Car-" + std::to_string(i));
-        car->transform()->SetPosition(Vector3(-9.0f + static_cast<float>(i % 4) * 6.0f, 0, static_cast<float>(i / 4) * 9.0f));
+        car->transform()->SetPosition(
+            Vector3(-9.0f + static_cast<float>(i % 4) * 6.0f, 0, static_cast<float>(i / 4) * 9.0f));
         car->transform()->SetRotation(Quaternion::Euler(0, 20.0f * static_cast<float>(i), 0));
-        Part("Body", car->transform(), body, Paint(Color::HSVToRGB(static_cast<float>(i) / 8.0f, 0.8f, 0.8f), 0.6f, 0.7f),
-             Vector3(0, 0.65f, 0));
+        Part("Body", car->transform(), body,
+             Paint(Color::HSVToRGB(static_cast<float>(i) / 8.0f, 0.8f, 0.8f), 0.6f, 0.7f), Vector3(0, 0.65f, 0));
         Part("Cabin", car->transform(), cabin, glass, Vector3(0, 1.25f, -0.2f));
         for (float x : {-0.8f, 0.8f})
             for (float z : {-1.3f, 1.3f}) Part("Wheel", car->transform(), wheel, tire, Vector3(x, 0.33f, z));
@@ -179,11 +183,13 @@ void BuildCars() {
     for (int i = 0; i < 6; ++i) {
         GameObject* img = CreateUIObject("Button-" + std::to_string(i), canvasGo->transform());
         static_cast<RectTransform*>(img->transform())
-            ->SetLayout(Vector2(0, 0), Vector2(0, 0), Vector2(0, 0), Vector2(20.0f + 110.0f * i, 20), Vector2(100, 100));
+            ->SetLayout(Vector2(0, 0), Vector2(0, 0), Vector2(0, 0), Vector2(20.0f + 110.0f * i, 20),
+                        Vector2(100, 100));
         img->AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.4f));
     }
     GameObject* label = CreateUIObject("Speed", canvasGo->transform());
-    static_cast<RectTransform*>(label->transform())->SetLayout(Vector2(1, 1), Vector2(1, 1), Vector2(1, 1), Vector2(-20, -20), Vector2(300, 60));
+    static_cast<RectTransform*>(label->transform())
+        ->SetLayout(Vector2(1, 1), Vector2(1, 1), Vector2(1, 1), Vector2(-20, -20), Vector2(300, 60));
     Text* t = label->AddComponent<Text>();
     t->SetText("<b>123</b> km/h");
     t->SetFontSize(40);

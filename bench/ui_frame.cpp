@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/ContentSizeFitter.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
 #include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"

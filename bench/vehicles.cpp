@@ -7,10 +7,10 @@
 
 #include <cmath>
 
+#include "engine/math/Mathf.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
 #include "engine/object/GameObject.h"
-#include "engine/math/Mathf.h"
 #include "engine/object/Time.h"
 #include "physics/Physics.h"
 #include "sandbox/SandboxDriver.h"

@@ -1,8 +1,8 @@
 #include "core/BackButton.h"
 
 #include "core/BackManager.h"
-#include "engine/ui/Button.h"
 #include "engine/object/Debug.h"
+#include "engine/ui/Button.h"
 
 namespace Orvan {
 

@@ -12,7 +12,7 @@ public:
     std::vector<VoidCallback> backCalls;  // top is the last element
     VoidCallback lastBackCall;            // taken when the stack is empty
     bool canBack = true;
-    VoidCallback canNotBackCall;          // called on a refused press; may be empty
+    VoidCallback canNotBackCall;  // called on a refused press; may be empty
 
     static inline bool LastBackCallEnabled = true;
     static inline bool RemoveAllOnSceneLoad = true;

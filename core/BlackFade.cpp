@@ -1,14 +1,14 @@
 #include "core/BlackFade.h"
 
-#include "engine/ui/Canvas.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/ui/GraphicRaycaster.h"
-#include "engine/ui/Image.h"
 #include "engine/object/Prefab.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/object/SceneManager.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TweenShortcuts.h"
 
 namespace Orvan::Common {
@@ -136,8 +136,7 @@ void BlackFade::FadeOut(VoidCallback onComplete, Ease ease, float duration) {
     StartCoroutine(FadeAtEndOfFrame(this, false, std::move(onComplete), ease, duration));
 }
 
-Routine BlackFade::FadeAtEndOfFrame(BlackFade* self, bool toBlack, VoidCallback onComplete, Ease ease,
-                                    float duration) {
+Routine BlackFade::FadeAtEndOfFrame(BlackFade* self, bool toBlack, VoidCallback onComplete, Ease ease, float duration) {
     co_await WaitForEndOfFrame{};
     Image* img = self->image.get();
     if (!img) {
@@ -149,16 +148,14 @@ Routine BlackFade::FadeAtEndOfFrame(BlackFade* self, bool toBlack, VoidCallback 
     img->SetColor(Color(0, 0, 0, toBlack ? 0.0f : 1.0f));
     img->SetEnabled(true);
     Ref<BlackFade> ref(self);
-    TweenShortcuts::AlphaTo(img, toBlack ? 1.0f : 0.0f, duration)
-        .SetEase(ease)
-        .OnComplete([ref, toBlack, onComplete] {
-            BlackFade* f = ref.get();
-            if (!f) return;
-            f->isTweening = false;
-            f->isBlackOn = toBlack;
-            if (!toBlack && f->image) f->image->SetEnabled(false);
-            if (onComplete) onComplete();
-        });
+    TweenShortcuts::AlphaTo(img, toBlack ? 1.0f : 0.0f, duration).SetEase(ease).OnComplete([ref, toBlack, onComplete] {
+        BlackFade* f = ref.get();
+        if (!f) return;
+        f->isTweening = false;
+        f->isBlackOn = toBlack;
+        if (!toBlack && f->image) f->image->SetEnabled(false);
+        if (onComplete) onComplete();
+    });
 }
 
 Routine BlackFade::WaitThenFadeOut(BlackFade* self, float wait, float fadeOutDuration) {
@@ -179,7 +176,8 @@ void BlackFade::QuickFadeInAndOut(VoidCallback action, float waitTillFadeOut, fl
     f->FadeIn(
         [ref, action, waitTillFadeOut, fadeOutDuration] {
             if (action) action();
-            if (BlackFade* self = ref.get()) self->StartCoroutine(WaitThenFadeOut(self, waitTillFadeOut, fadeOutDuration));
+            if (BlackFade* self = ref.get())
+                self->StartCoroutine(WaitThenFadeOut(self, waitTillFadeOut, fadeOutDuration));
         },
         Ease::InOutSine, fadeInDuration);
 }

@@ -3,9 +3,9 @@
 // builds a fade object on first use when no scene holds one.
 #include "core/VoidCallback.h"
 #include "engine/object/Behaviour.h"
-#include "engine/tween/Ease.h"
 #include "engine/object/Ref.h"
 #include "engine/object/Routine.h"
+#include "engine/tween/Ease.h"
 
 class Image;
 
@@ -39,8 +39,7 @@ public:
     void OnDestroy() override;
 
 private:
-    static Routine FadeAtEndOfFrame(BlackFade* self, bool toBlack, VoidCallback onComplete, Ease ease,
-                                    float duration);
+    static Routine FadeAtEndOfFrame(BlackFade* self, bool toBlack, VoidCallback onComplete, Ease ease, float duration);
     static Routine WaitThenFadeOut(BlackFade* self, float wait, float fadeOutDuration);
     void ShowNow();
     void HideNow();

@@ -19,8 +19,10 @@ public:
     struct Snapshot {
         FileState state = FileState::Missing;
         std::string path;
-        std::string error;  // the parser's message when Malformed
-        std::map<std::string, std::map<std::string, std::string>> sections;  // sections that are objects
+        // The parser's message when Malformed.
+        std::string error;
+        // The sections that are objects, by name: their text values by key.
+        std::map<std::string, std::map<std::string, std::string>> sections;
 
         bool HasSection(const std::string& section) const { return sections.count(section) != 0; }
         std::optional<std::string> GetString(const std::string& section, const std::string& key) const;

@@ -1,7 +1,7 @@
 #include "core/Extensions.h"
 
-#include "engine/ui/Canvas.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Conveniences on engine UI types.
 #include "core/SliderLimit.h"
-#include "engine/object/Routine.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Routine.h"
 
 class RectTransform;
 class ScrollRect;

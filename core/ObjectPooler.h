@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/PoolObjectBase.h"
+#include "engine/math/Random.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Prefab.h"
-#include "engine/math/Random.h"
 #include "engine/object/Ref.h"
 
 namespace Orvan {
@@ -16,7 +16,7 @@ namespace Orvan {
 namespace pool_detail {
 // Upper bound (exclusive) of generated ids.
 constexpr int kMaxId = 89897787;
-}
+}  // namespace pool_detail
 
 template <class T>
 class ObjectPooler {

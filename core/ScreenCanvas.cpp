@@ -1,8 +1,8 @@
 #include "core/ScreenCanvas.h"
 
+#include "engine/object/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
 

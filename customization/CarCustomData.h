@@ -22,14 +22,14 @@ struct PaintData {
 };
 
 struct WheelCustomData {
-    int SelectedRim = 0;           // index into GameResources.RimPaths
+    int SelectedRim = 0;  // index into GameResources.RimPaths
     std::string RimColor = "FFFFFF";
     float RimGlossiness = 0.65f;
-    int RimSize = 20;              // inches
-    int SelectedBrakeDisk = 0;     // cell of the 4 x 4 brake disk atlas
-    int SelectedTireTexture = 0;   // cell of the tire tread atlas
-    int TireWidth = 250;           // millimetres
-    int TireProfile = 30;          // percent
+    int RimSize = 20;             // inches
+    int SelectedBrakeDisk = 0;    // cell of the 4 x 4 brake disk atlas
+    int SelectedTireTexture = 0;  // cell of the tire tread atlas
+    int TireWidth = 250;          // millimetres
+    int TireProfile = 30;         // percent
 
     static WheelCustomData GetDefault() { return WheelCustomData{}; }
 

@@ -15,9 +15,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-int ToByte(float channel) {
-    return static_cast<int>(std::nearbyint(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
-}
+int ToByte(float channel) { return static_cast<int>(std::nearbyint(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 

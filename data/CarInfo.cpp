@@ -1,7 +1,7 @@
 #include "data/CarInfo.h"
 
-#include "engine/render/Material.h"
 #include "engine/assets/Resources.h"
+#include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 class GameResources : public ScriptableObject {
 public:
-    std::int32_t BrakeTexturesCount = 16;   // brake indexes run 0..count-1
-    std::int32_t TireTexturesCount = 4;     // tire indexes run 0..count-1
+    std::int32_t BrakeTexturesCount = 16;  // brake indexes run 0..count-1
+    std::int32_t TireTexturesCount = 4;    // tire indexes run 0..count-1
     std::string RimResourcesPath = "Rims\\";
     std::vector<std::string> RimPaths;       // the rim index is an index into this
     std::vector<std::string> InteriorPaths;  // the interior index is an index into this

@@ -3,9 +3,9 @@
 // asset in a static handle: the first read loads it, later reads return it; when it is missing the
 // asset's own error line is logged and null returned, and the next read tries again. The handle reads
 // null once the engine frees its assets (shutdown), so a new engine run loads afresh.
+#include "engine/assets/Resources.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Ref.h"
-#include "engine/assets/Resources.h"
 
 // A data asset's resource name and the exact line logged when it is missing.
 struct NamedDataAsset {
@@ -30,9 +30,15 @@ inline constexpr NamedDataAsset DailyRewardsSettings{"Daily-Rewards-Settings",
 inline constexpr NamedDataAsset GameAchievements{"Achievements", "[Orvan] FETAL: AchievementData object NOT Found !!!"};
 inline constexpr NamedDataAsset AdsSettings{"Ads-Settings", "[Orvan] FETAL: AdsSettings object NOT Found !!!"};
 
-inline constexpr NamedDataAsset All[] = {GameCars,         GameResources,        QualitySettingsBrimor,
-                                         Translator,       CarDefaultCustomData, CarPerformanceDefaultData,
-                                         DriftingPointDefaultData, DailyRewardsSettings, GameAchievements,
+inline constexpr NamedDataAsset All[] = {GameCars,
+                                         GameResources,
+                                         QualitySettingsBrimor,
+                                         Translator,
+                                         CarDefaultCustomData,
+                                         CarPerformanceDefaultData,
+                                         DriftingPointDefaultData,
+                                         DailyRewardsSettings,
+                                         GameAchievements,
                                          AdsSettings};
 }  // namespace DataAssets
 

@@ -2,9 +2,9 @@
 
 #include "data/QualitySettingsBrimor.h"
 #include "data/RunScoped.h"
+#include "engine/assets/PlayerPrefs.h"
 #include "engine/object/Application.h"
 #include "engine/object/Debug.h"
-#include "engine/assets/PlayerPrefs.h"
 #include "engine/object/QualitySettings.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/Screen.h"

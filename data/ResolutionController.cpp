@@ -54,5 +54,6 @@ void ResolutionController::ShowResolution(int width, int height, float shownFact
 }
 
 void ResolutionController::ShowQuality() {
-    if (Text* t = txtQuality.get()) t->SetText("Quality level => " + std::to_string(QualitySettings::GetQualityLevel()));
+    if (Text* t = txtQuality.get())
+        t->SetText("Quality level => " + std::to_string(QualitySettings::GetQualityLevel()));
 }

@@ -88,7 +88,8 @@ void SettingsPanel::QualitySetting(Dropdown* dropdown) {
     if (!dropdown) return;
     if (Dropdown* previous = boundQualityDropdown.get()) previous->onValueChanged().RemoveListener(qualityListener);
     dropdown->ClearOptions();
-    dropdown->AddOptions(std::vector<std::string>{Translator::Get("Low"), Translator::Get("Mid"), Translator::Get("High")});
+    dropdown->AddOptions(
+        std::vector<std::string>{Translator::Get("Low"), Translator::Get("Mid"), Translator::Get("High")});
     dropdown->SetValueWithoutNotify(static_cast<int>(GameSettings::Quality()));
     dropdown->RefreshShownValue();
     ShowShadowsRow(GameSettings::Quality() == GameQuality::High);

@@ -13,15 +13,15 @@
 #include "core/VoidCallback.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/object/Behaviour.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"          // Dropdown.h needs these three complete
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Dropdown.h"
 #include "engine/object/Event.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"  // Dropdown.h needs these three complete
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 class SettingsPanel : public MonoBehaviour {
 public:
@@ -34,8 +34,7 @@ public:
         // PlayerDataManager::SaveData().
         std::function<void()> SaveData;
         // AdsHelper::ShowInterstitial(id, showEveryNTimes, placement).
-        std::function<bool(const std::string& id, int showEveryNTimes, const std::string& placement)>
-            ShowInterstitial;
+        std::function<bool(const std::string& id, int showEveryNTimes, const std::string& placement)> ShowInterstitial;
         // When in a networked room: mark the coming disconnection as the player's own and disconnect.
         std::function<void()> LeaveRoom;
         // CarControlsUI::UpdateInputStyle(), when the car controls exist in the scene.
@@ -54,9 +53,9 @@ public:
     Ref<Slider> MainSoundSlider;
     Ref<Slider> MusicSlider;
     Ref<Dropdown> Quality;
-    OptionRow Shadows;  // option 0 on, option 1 off
+    OptionRow Shadows;           // option 0 on, option 1 off
     Ref<GameObject> ShadowsRow;  // shown only at High quality
-    OptionRow CarControl;  // options in Brimors::CarControlType order
+    OptionRow CarControl;        // options in Brimors::CarControlType order
     Ref<Button> ExitButton;
     Ref<Button> ExitSettingsButton;
     Ref<Button> RestoreDefaultData;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "data/ItemPricing.h"
-#include "engine/math/Color.h"
 #include "engine/json/JsonUtility.h"
+#include "engine/math/Color.h"
 
 class Material;
 class Sprite;

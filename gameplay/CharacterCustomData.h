@@ -19,6 +19,6 @@ struct CharacterCustomData {
 
     bool operator==(const CharacterCustomData&) const = default;
 
-    BRIMOR_FIELDS(CharacterCustomData, Outfit, Tops, Bottoms, Shoes, Hair, Glasses, Hat, Mask, FaceTexture,
-                  HairColor, SkinColor)
+    BRIMOR_FIELDS(CharacterCustomData, Outfit, Tops, Bottoms, Shoes, Hair, Glasses, Hat, Mask, FaceTexture, HairColor,
+                  SkinColor)
 };

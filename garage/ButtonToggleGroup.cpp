@@ -1,8 +1,8 @@
 #include "garage/ButtonToggleGroup.h"
 
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ui/TweenShortcuts.h"
 
 ButtonToggleGroup::~ButtonToggleGroup() { Unbind(); }

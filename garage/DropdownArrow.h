@@ -2,8 +2,8 @@
 // Put on a dropdown: its arrow icon turns to 270 degrees (about the view axis) when the dropdown is
 // selected and to 90 degrees on a click, each over 0.3 s.
 #include "engine/object/Behaviour.h"
-#include "engine/ui/EventHandlers.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/EventHandlers.h"
 
 class Transform;
 

@@ -1,22 +1,22 @@
 #include "garage/Popups.h"
 
-#include "core/ScreenCanvas.h"
 #include "core/BackManager.h"
+#include "core/ScreenCanvas.h"
 #include "data/GameSettings.h"
 #include "data/Translator.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
-#include "engine/object/Prefab.h"
-#include "engine/assets/Resources.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuild.h"
 #include "garage/PopupsLayout.h"
@@ -234,8 +234,7 @@ GameObject* BuildPopups() {
     static const PopupsLayout fallback;
     const PopupsLayout& l = loaded ? *loaded : fallback;
 
-    GameObject* root =
-        Orvan::CreateScreenCanvas("Popups", l.sortingOrder, l.referenceResolution, l.matchWidthOrHeight);
+    GameObject* root = Orvan::CreateScreenCanvas("Popups", l.sortingOrder, l.referenceResolution, l.matchWidthOrHeight);
     auto* popups = root->AddComponent<Popups>();
     auto* animator = root->AddComponent<UIAnimation::UIAnimator>();
     auto* particles = root->AddComponent<UIAnimation::UIParticlleAnimator>();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/math/Color.h"
-#include "engine/object/ScriptableObject.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/ScriptableObject.h"
 
 class PopupsLayout : public ScriptableObject {
 public:
@@ -45,9 +45,8 @@ public:
     std::string clipPopupOut;
 
     BRIMOR_FIELDS(PopupsLayout, sortingOrder, referenceResolution, matchWidthOrHeight, dimColor, windowSize,
-                  windowColor, titleFontSize, titleColor, titleSize, titleY, messageFontSize, messageColor,
-                  messageSize, messageY, buttonSize, buttonSpacing, buttonsY, buttonFontSize, okColor, cancelColor,
-                  singleColor, buttonTextColor, showDuration, showEase, hideDuration, hideEase, dimShowDuration,
-                  dimHideDuration, particleNames, particleDuration, mixer, clipPopupIn,
-                  clipPopupOut)
+                  windowColor, titleFontSize, titleColor, titleSize, titleY, messageFontSize, messageColor, messageSize,
+                  messageY, buttonSize, buttonSpacing, buttonsY, buttonFontSize, okColor, cancelColor, singleColor,
+                  buttonTextColor, showDuration, showEase, hideDuration, hideEase, dimShowDuration, dimHideDuration,
+                  particleNames, particleDuration, mixer, clipPopupIn, clipPopupOut)
 };

@@ -1,8 +1,8 @@
 // The double-press guards.
-#include "engine/ui/Button.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/InputField.h"
 #include "garage/PreventDoubleClick.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "garage/PreventDoubleClickValidate.h"
 #include "text/Utf8.h"
 

@@ -1,7 +1,7 @@
 #include "garage/UIItemSelector.h"
 
-#include "engine/ui/Button.h"
 #include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
 #include "garage/UIItem.h"
 
 void UIItem::Awake() {

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/object/Debug.h"
 #include "core/BuildSettings.h"
+#include "engine/object/Debug.h"
 
 namespace Orvan {
 
@@ -101,8 +101,7 @@ void RunCipher(bool encrypt, const unsigned char* in, int length, unsigned char*
     int written = 0, last = 0;
     if (!ctx ||
         EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, c.key.data(), c.iv.data(), encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-        EVP_CipherUpdate(ctx.get(), out, &written, in, length) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 || EVP_CipherUpdate(ctx.get(), out, &written, in, length) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), out + written, &last) != 1)
         throw std::runtime_error("the AES cipher failed");
 }
@@ -145,7 +144,8 @@ constexpr SextetTable kSextets;
 
 // Standard alphabet, '=' padding only at the end, whole groups of four: anything else is refused.
 std::string FromBase64(const std::string& text) {
-    if (text.size() % 4 != 0) throw std::runtime_error("the text is not valid Base64 (its length is not a multiple of 4)");
+    if (text.size() % 4 != 0)
+        throw std::runtime_error("the text is not valid Base64 (its length is not a multiple of 4)");
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
     std::string bytes(text.size() / 4 * 3 - padding, '\0');

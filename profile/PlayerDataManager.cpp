@@ -4,9 +4,9 @@
 
 #include <exception>
 
-#include "engine/object/Debug.h"
-#include "engine/json/JsonUtility.h"
 #include "engine/assets/PlayerPrefs.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/object/Debug.h"
 #include "profile/Encryption.h"
 
 using Orvan::CarCustomization::DecalsWrapper;

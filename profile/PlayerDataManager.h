@@ -33,7 +33,7 @@ public:
     static constexpr const char* UnreadableProfileKeyPrefix = "PPR-unreadable-";
     static constexpr const char* DecalsKeySuffix = "-decals";
 
-    static inline std::unique_ptr<PlayerData> Data;  // null until LoadData has run
+    static inline std::unique_ptr<PlayerData> Data;    // null until LoadData has run
     static inline StatsChangedCallback OnStatsChange;  // after every save, with the coins; may be empty
     static inline bool IsDataLoaded = false;           // a stored profile was read
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/math/Mathf.h"
-#include "engine/render/Mesh.h"
 #include "engine/math/Vector2.h"
+#include "engine/render/Mesh.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ struct Builder {
     void Triangle(int a, int b, int c) {
         const auto at = [this](int i) { return vertices[static_cast<size_t>(i)]; };
         const Vector3 face = Vector3::Cross(at(b) - at(a), at(c) - at(a));
-        const Vector3 n = normals[static_cast<size_t>(a)] + normals[static_cast<size_t>(b)] +
-                          normals[static_cast<size_t>(c)];
+        const Vector3 n =
+            normals[static_cast<size_t>(a)] + normals[static_cast<size_t>(b)] + normals[static_cast<size_t>(c)];
         if (Vector3::Dot(face, n) < 0.0f) std::swap(b, c);
         triangles.insert(triangles.end(), {a, b, c});
     }
@@ -45,7 +45,8 @@ struct Builder {
 std::shared_ptr<Mesh> PrimitiveMeshes::Box(const Vector3& size, const Vector3& center) {
     Builder b;
     const Vector3 h = size * 0.5f;
-    const Vector3 faces[6] = {Vector3::right, Vector3::left, Vector3::up, Vector3::down, Vector3::forward, Vector3::back};
+    const Vector3 faces[6] = {Vector3::right, Vector3::left,    Vector3::up,
+                              Vector3::down,  Vector3::forward, Vector3::back};
     for (const Vector3& n : faces) {
         // Two axes across the face.
         const Vector3 u = std::fabs(n.y) > 0.5f ? Vector3::right : Vector3::up;

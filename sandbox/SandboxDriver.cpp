@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "nav/NavMeshAgent.h"
 #include "sandbox/SandboxScene.h"
@@ -13,7 +13,7 @@
 namespace {
 // The loop is followed point by point, one every 15 degrees.
 constexpr float kStep = 15.0f;
-}
+}  // namespace
 
 void SandboxDriver::Start() {
     car_ = GetComponent<VehiclePhysics>();

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/object/Transform.h"
 #include "engine/ui/UIBuild.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/VehiclePhysics.h"

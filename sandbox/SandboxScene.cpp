@@ -6,16 +6,16 @@
 #include <string>
 
 #include "character/CharacterBuilder.h"
-#include "engine/render/Camera.h"
+#include "engine/math/Mathf.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/math/Mathf.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/object/SceneManager.h"
 #include "nav/NavMesh.h"
 #include "physics/BoxCollider.h"
 #include "physics/LayerMask.h"
@@ -118,7 +118,8 @@ void SandboxScene::Build() {
     const auto block = Paint(Color(0.55f, 0.30f, 0.22f, 1.0f), 0.0f, 0.2f);
     const auto orange = Paint(Color(1.0f, 0.42f, 0.05f, 1.0f), 0.0f, 0.4f);
 
-    GameObject* ground = Block("Ground", Vector3(0, -0.5f, 0), Vector3(400, 1, 400), asphalt, Quaternion::identity, "Ground");
+    GameObject* ground =
+        Block("Ground", Vector3(0, -0.5f, 0), Vector3(400, 1, 400), asphalt, Quaternion::identity, "Ground");
     // Shadows fall on it; it casts none worth the shadow map's room.
     ground->GetComponent<MeshRenderer>()->SetShadowCastingMode(ShadowCastingMode::Off);
     // The loop painted darker, a hair above the ground so the two never fight for a pixel.
@@ -190,7 +191,8 @@ std::vector<VehiclePhysics*> SandboxScene::SpawnCars(int count) {
     // halves of the wheels show beneath it, as under wheel arches.
     const float top = t->BodyCenter.y + t->BodySize.y * 0.5f;
     float bottom = t->BodyCenter.y - t->BodySize.y * 0.5f;
-    for (const WheelTemplate& w : t->Wheels) bottom = std::max(bottom, std::min(w.Position.y, top - 0.5f * t->BodySize.y));
+    for (const WheelTemplate& w : t->Wheels)
+        bottom = std::max(bottom, std::min(w.Position.y, top - 0.5f * t->BodySize.y));
     const auto bodyMesh = PrimitiveMeshes::Box(Vector3(t->BodySize.x, top - bottom, t->BodySize.z),
                                                Vector3(t->BodyCenter.x, 0.5f * (top + bottom), t->BodyCenter.z));
     const auto cabinMesh = PrimitiveMeshes::Box(t->CabinSize, t->CabinCenter);
@@ -199,7 +201,8 @@ std::vector<VehiclePhysics*> SandboxScene::SpawnCars(int count) {
         const float at = 360.0f * static_cast<float>(i) / static_cast<float>(count);
         const Vector3 heading = LoopHeading(at);
         GameObject* car = VehicleBuilder::Build(*t, "Car-" + std::to_string(i));
-        car->transform()->SetPositionAndRotation(LoopPoint(at) + Vector3(0, 0.3f, 0), Quaternion::LookRotation(heading));
+        car->transform()->SetPositionAndRotation(LoopPoint(at) + Vector3(0, 0.3f, 0),
+                                                 Quaternion::LookRotation(heading));
         Show(car, bodyMesh, Paint(CarPaint(i), 0.6f, 0.75f));
         if (Transform* cabin = car->transform()->Find("Cabin")) Show(cabin->gameObject(), cabinMesh, glass);
         car->AddComponent<SandboxDriver>();

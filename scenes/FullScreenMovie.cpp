@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
-#include "engine/ui/Canvas.h"
+#include "engine/assets/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/input/Input.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/object/Ref.h"
-#include "engine/assets/Resources.h"
 #include "engine/object/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 std::string g_folder;

@@ -2,14 +2,15 @@
 
 #include "data/QualityController.h"
 #include "data/SettingsPanel.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Prefab.h"
 #include "engine/object/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "garage/Popups.h"
 #include "platform/services/AssetPackDelivery.h"
+#include "profile/PlayerDataManager.h"
 #include "scenes/GameAssetManager.h"
 #include "scenes/GarageLoader.h"
 #include "scenes/GarageSet.h"
@@ -17,7 +18,6 @@
 #include "scenes/LoadingAssetPacks.h"
 #include "scenes/LoadingScreen.h"
 #include "scenes/SplashScreen.h"
-#include "profile/PlayerDataManager.h"
 #include "services/AnalyticsInit.h"
 #include "services/AnalyticsMan.h"
 #include "services/PushInit.h"
@@ -92,7 +92,9 @@ void RegisterGameScenes() {
     // car-controls links are set by those layers when they are built.
     auto& links = SettingsPanel::links();
     links.LogEvent = [](const std::string& e) { AnalyticsMan::LogEvent(e); };
-    links.ShowLoading = [](Orvan::VoidCallback done, bool showAd) { LoadingScreen::ShowLoading(std::move(done), showAd); };
+    links.ShowLoading = [](Orvan::VoidCallback done, bool showAd) {
+        LoadingScreen::ShowLoading(std::move(done), showAd);
+    };
     links.SetLoadingPercentage = [](float p) { LoadingScreen::SetLoadingPercentage(p); };
     links.SaveData = [] { PlayerDataManager::SaveData(); };
 }

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/json/JsonUtility.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/math/Quaternion.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/assets/Resources.h"
 #include "scenes/GameAssetManager.h"
 
 namespace fs = std::filesystem;

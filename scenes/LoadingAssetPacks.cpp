@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Resources.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/assets/Resources.h"
 #include "engine/render/Sprite.h"
 #include "platform/services/AssetPackDelivery.h"
 #include "scenes/GameAssetManager.h"

@@ -4,21 +4,21 @@
 #include "data/GameSettings.h"
 #include "data/LanguageSelector.h"
 #include "data/Translator.h"
+#include "engine/assets/Resources.h"
+#include "engine/math/Random.h"
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
+#include "engine/object/Time.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
-#include "engine/object/Prefab.h"
-#include "engine/math/Random.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/assets/Resources.h"
 #include "engine/ui/Text.h"
-#include "engine/object/Time.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ui/TweenShortcuts.h"
 #include "engine/ui/UIBuild.h"
 #include "scenes/GameAssetManager.h"
@@ -112,7 +112,8 @@ void LoadingScreen::Awake() {
             },
             this);
     if (errorPanel) errorPanel->SetActive(false);
-    if (rectLoadingCounter) rectLoadingCounter->SetAnchoredPosition(Vector2(rectLoadingCounter->anchoredPosition().x, YHide));
+    if (rectLoadingCounter)
+        rectLoadingCounter->SetAnchoredPosition(Vector2(rectLoadingCounter->anchoredPosition().x, YHide));
     if (transitionCurtain) {
         transitionCurtain->SetAlpha(0.0f);
         transitionCurtain->SetBlocksRaycasts(false);

@@ -2,8 +2,8 @@
 // The numbers of the loading curtain prefab (data asset "UI/LoadingScreen-Layout"): sizes, colours,
 // fonts and timing. A missing asset gives these defaults.
 #include "engine/math/Color.h"
-#include "engine/object/ScriptableObject.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/ScriptableObject.h"
 
 class LoadingScreenLayout : public ScriptableObject {
 public:
@@ -48,8 +48,8 @@ public:
 
     BRIMOR_FIELDS(LoadingScreenLayout, sortingOrder, referenceResolution, matchWidthOrHeight, backgroundColor,
                   curtainFadeDuration, circleSize, circleY, circleColor, mainCircleColor, circleSpeed, tipSize, tipY,
-                  tipFontSize, tipColor, maxTipCount, counterSize, YShow, YHide, showDuration, showDelay,
-                  hideDuration, fillBackColor, fillColor, percentageFontSize, percentageColor, errorPanelSize,
-                  errorPanelColor, errorTitleFontSize, errorTitleColor, errorMessageFontSize, errorMessageColor,
-                  retryButtonSize, retryButtonColor, retryFontSize)
+                  tipFontSize, tipColor, maxTipCount, counterSize, YShow, YHide, showDuration, showDelay, hideDuration,
+                  fillBackColor, fillColor, percentageFontSize, percentageColor, errorPanelSize, errorPanelColor,
+                  errorTitleFontSize, errorTitleColor, errorMessageFontSize, errorMessageColor, retryButtonSize,
+                  retryButtonColor, retryFontSize)
 };

@@ -27,8 +27,8 @@ public:
     Ref<CanvasGroup> LanguageSelection;  // hidden unless this is the first launch
     Ref<Button> ArabicBttn;
     Ref<Button> EnglishBttn;
-    float Duration = 3.0f;         // fade time of the language group
-    float MinimumLoadTime = 5.0f;  // kept with the scene; the boot does not wait on it
+    float Duration = 3.0f;                 // fade time of the language group
+    float MinimumLoadTime = 5.0f;          // kept with the scene; the boot does not wait on it
     Ref<LoadingAssetPacks> contentLoader;  // the scene's content loader (found when not set)
 
     // "First-Run": 1 (the default) until a language was picked on the first launch.

@@ -2,8 +2,8 @@
 // The numbers of the boot screen prefab (data asset "UI/SplashScreen-Layout"): the backdrop, the title
 // and the first-run language group. A missing asset gives these defaults.
 #include "engine/math/Color.h"
-#include "engine/object/ScriptableObject.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/ScriptableObject.h"
 
 class SplashScreenLayout : public ScriptableObject {
 public:

@@ -22,9 +22,7 @@ void SplashVideoPlayer::Awake() {
     canBeSkipped = SkipOnClick || (SkipAfterFirstRun && startedBefore);
     StartCoroutine(PlayVideo());
     if (LoadNextSceneInBuild) {
-        FinishedPlaying().push_back([] {
-            SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex() + 1);
-        });
+        FinishedPlaying().push_back([] { SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex() + 1); });
     } else if (LoadCustomScene && !CustomSceneName.empty()) {
         const std::string scene = CustomSceneName;
         FinishedPlaying().push_back([scene] { SceneManager::LoadScene(scene); });
@@ -32,10 +30,10 @@ void SplashVideoPlayer::Awake() {
 }
 
 Routine SplashVideoPlayer::PlayVideo() {
-    co_await FullScreenMovie::Play(VideoName, Color(0, 0, 0, 1),
-                                   canBeSkipped ? FullScreenMovieControlMode::CancelOnInput
-                                                : FullScreenMovieControlMode::Hidden,
-                                   FullScreenScalingMode);
+    co_await FullScreenMovie::Play(
+        VideoName, Color(0, 0, 0, 1),
+        canBeSkipped ? FullScreenMovieControlMode::CancelOnInput : FullScreenMovieControlMode::Hidden,
+        FullScreenScalingMode);
     co_await WaitForEndOfFrame();
     const std::vector<VoidCallback> callbacks = FinishedPlaying();  // a callback may change the list
     for (const VoidCallback& callback : callbacks)

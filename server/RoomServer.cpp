@@ -119,7 +119,8 @@ struct RoomServer::Impl : ServerOutput {
         if (!hosts.empty()) return true;
         if (!NetEnsureEnetInitialized()) return false;
         ENetAddress addr{};
-        if (config.host.empty() || config.host == "0.0.0.0") addr.host = ENET_HOST_ANY;
+        if (config.host.empty() || config.host == "0.0.0.0")
+            addr.host = ENET_HOST_ANY;
         else if (enet_address_set_host_ip(&addr, config.host.c_str()) != 0 &&
                  enet_address_set_host(&addr, config.host.c_str()) != 0) {
             config.log("[RoomServer] cannot resolve host \"" + config.host + "\"");
@@ -180,7 +181,8 @@ struct RoomServer::Impl : ServerOutput {
             for (size_t i = 0; i < h->peerCount; ++i) {
                 ENetPeer* p = &h->peers[i];
                 if (p->state != ENET_PEER_STATE_DISCONNECTED && p->state != ENET_PEER_STATE_ZOMBIE)
-                    enet_peer_disconnect_now(p, static_cast<uint32_t>(DisconnectCause::DisconnectByServerReasonUnknown));
+                    enet_peer_disconnect_now(p,
+                                             static_cast<uint32_t>(DisconnectCause::DisconnectByServerReasonUnknown));
             }
             enet_host_destroy(h);
         }

@@ -31,7 +31,7 @@ struct ServerConfig {
     // Listening sockets sharing the port (SO_REUSEPORT), each an ENet host of up to 4095 peers;
     // more than one only where a single host's peer limit is too small.
     int shards = 1;
-    int cpu = -1;  // pin the server thread to this core when >= 0
+    int cpu = -1;                      // pin the server thread to this core when >= 0
     double lobbyUpdateInterval = 0.1;  // seconds between room-list updates to lobby clients
     // Shortest time between two service rounds. ENet walks its whole peer table several times per
     // round, so with thousands of clients, rounds of one datagram each would spend the core on that;

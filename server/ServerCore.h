@@ -14,7 +14,7 @@ struct ServerCounters {
     uint64_t messagesIn = 0;
     uint64_t deliveries = 0;  // messages sent, one per recipient
     uint64_t kicked = 0;
-    uint64_t refused = 0;  // operations answered with an error
+    uint64_t refused = 0;        // operations answered with an error
     uint64_t statesDropped = 0;  // state entries for views the sender does not drive
 };
 

@@ -1,8 +1,8 @@
 #include "services/AnalyticsEventTrigger.h"
 
-#include "engine/ui/Button.h"
-#include "engine/object/GameObject.h"
 #include "engine/input/TouchButton.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
 #include "physics/Collider.h"
 #include "services/AnalyticsMan.h"
 

@@ -10,10 +10,10 @@ namespace AnalyticsEvents {
 inline constexpr const char* BttnHomeSettings = "bttn_home_settings";
 inline constexpr const char* BttnResumeSettings = "bttn_resume_settings";
 inline constexpr const char* BttnResetSetting = "bttn_reset_setting";
-inline constexpr const char* Shadows = "shadows";                              // SDK, selected_shadows_option
-inline constexpr const char* CarControls = "car_controls";                     // SDK, car_controls_option
+inline constexpr const char* Shadows = "shadows";                                // SDK, selected_shadows_option
+inline constexpr const char* CarControls = "car_controls";                       // SDK, car_controls_option
 inline constexpr const char* SelectLanguageSetting = "select_language_setting";  // SDK, selected_language
-inline constexpr const char* ResolutionSettings = "resolution_settings";       // SDK, selected_resolution
+inline constexpr const char* ResolutionSettings = "resolution_settings";         // SDK, selected_resolution
 
 // First run.
 inline constexpr const char* BtnSelectLanguageFirstOpen = "btn_select_language_firstopen";  // SDK, selected_language
@@ -42,8 +42,8 @@ inline constexpr const char* BttnOffline = "bttn_offline";
 inline constexpr const char* BttnOnline = "bttn_online";
 
 // Car purchase, customization save, performance upgrade.
-inline constexpr const char* BuyBttn = "buy_bttn";                                // SDK, car_purchase
-inline constexpr const char* BttnSave = "bttn_save";                              // SDK, customization_Type
+inline constexpr const char* BuyBttn = "buy_bttn";                                 // SDK, car_purchase
+inline constexpr const char* BttnSave = "bttn_save";                               // SDK, customization_Type
 inline constexpr const char* BttnUpgradePerformance = "bttn_upgrade_performance";  // SDK, upgrade_type
 
 // Gameplay HUD and lobby.

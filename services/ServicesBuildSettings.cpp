@@ -1,8 +1,8 @@
 #include "services/ServicesBuildSettings.h"
 
 #include "core/BuildSettings.h"
-#include "engine/object/Debug.h"
 #include "engine/assets/Resources.h"
+#include "engine/object/Debug.h"
 #include "platform/services/PushSdk.h"
 
 namespace {
@@ -25,8 +25,7 @@ ServicesBuildSettings ServicesBuildSettings::Load() {
             Debug::LogError(kTag + path + " is not valid JSON" + kBothDefaults);
             return settings;
         case BuildSettings::FileState::NotAnObject:
-        case BuildSettings::FileState::Ok:
-            break;
+        case BuildSettings::FileState::Ok: break;
     }
     if (!file.HasSection("Services")) {
         Debug::LogWarning(kTag + path + " has no \"Services\" section" + kBothDefaults);
@@ -37,12 +36,15 @@ ServicesBuildSettings ServicesBuildSettings::Load() {
     if (analytics && !analytics->empty())
         settings.AnalyticsAppId = *analytics;
     else
-        Debug::LogWarning(std::string(kTag) + "\"Services.AnalyticsAppId\" is missing or empty; using the default analytics application id");
+        Debug::LogWarning(
+            std::string(kTag) +
+            "\"Services.AnalyticsAppId\" is missing or empty; using the default analytics application id");
 
     const auto push = file.GetString("Services", "PushAppId");
     if (push && PushSdk::IsValidAppId(*push))
         settings.PushAppId = *push;
     else
-        Debug::LogWarning(std::string(kTag) + "\"Services.PushAppId\" is not a lower-case UUID; using the default push application id");
+        Debug::LogWarning(std::string(kTag) +
+                          "\"Services.PushAppId\" is not a lower-case UUID; using the default push application id");
     return settings;
 }

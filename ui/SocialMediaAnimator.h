@@ -3,11 +3,11 @@
 // itself startHideDelay seconds after start; TriggerSocialMenu then opens and folds it.
 #include <vector>
 
-#include "engine/object/Behaviour.h"
-#include "engine/tween/Ease.h"
-#include "engine/object/Ref.h"
-#include "engine/tween/Tween.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 
 class RectTransform;
 class Transform;
@@ -16,7 +16,7 @@ namespace UIAnimation {
 
 class SocialMediaAnimator : public Behaviour {
 public:
-    Ref<RectTransform> parentRect;               // the strip
+    Ref<RectTransform> parentRect;                 // the strip
     std::vector<Ref<Transform>> pivotsTransforms;  // one per link button
     Ref<Transform> OpenCloseBtnTransform;
     float startHideDelay = 4.0f;

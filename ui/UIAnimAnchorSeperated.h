@@ -3,8 +3,8 @@
 // is not animated (it keeps whatever it is).
 #include <limits>
 
-#include "engine/object/Ref.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Ref.h"
 #include "ui/UITweenAnimBase.h"
 
 class RectTransform;

@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "core/LifecycleCallbacks.h"
-#include "engine/ui/Button.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
 #include "ui/UIAnimationStarter.h"
 #include "ui/UIAnimator.h"
 #include "ui/UIAnimatorTester.h"

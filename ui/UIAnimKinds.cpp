@@ -3,13 +3,13 @@
 // for it never hangs.
 #include <cmath>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/object/GameObject.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ui/TweenShortcuts.h"
 #include "ui/UIAnimAnchor.h"
 #include "ui/UIAnimAnchorSeperated.h"

@@ -2,8 +2,8 @@
 // Shakes a transform's local position (fading out, no snapping). A finished show leaves the element
 // hidden, so the next play shakes again.
 #include "engine/math/AnimationCurve.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Ref.h"
 #include "ui/UITweenAnimBase.h"
 
 class Transform;

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "core/BackManager.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/object/GameObject.h"
 #include "ui/UIElementAnimation.h"
 
 namespace UIAnimation {

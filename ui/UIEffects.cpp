@@ -1,8 +1,8 @@
 // The UI effect components: particle burst, transition factor, shine sweep.
-#include "engine/ui/Graphic.h"
 #include "engine/math/Mathf.h"
 #include "engine/object/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/TweenShortcuts.h"
 #include "ui/UIParticle.h"
 #include "ui/UIShiny.h"

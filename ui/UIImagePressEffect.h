@@ -1,9 +1,9 @@
 #pragma once
 // Tints an image while a finger is down on it: to colorPress in 0.05 s, back to colorNormal in 0.05 s.
-#include "engine/object/Behaviour.h"
 #include "engine/math/Color.h"
-#include "engine/ui/EventHandlers.h"
+#include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/EventHandlers.h"
 
 class Image;
 

@@ -2,8 +2,8 @@
 // Squeezes a button while a finger is down on it: scale to originalScale x pressScale in 0.05 s, back
 // in 0.05 s when it lifts.
 #include "engine/object/Behaviour.h"
-#include "engine/ui/EventHandlers.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/EventHandlers.h"
 
 class Button;
 

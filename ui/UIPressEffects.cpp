@@ -1,10 +1,10 @@
 // Press feedback: scale, tint and turn. Each keeps two tween ids, one per direction, and kills the
 // other direction's tween before starting its own.
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/math/Random.h"
 #include "engine/object/Transform.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/TweenShortcuts.h"
 #include "ui/UIImagePressEffect.h"
 #include "ui/UIPressEffect.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Turns its object while a finger is down on it: to rotationPress in 0.1 s, back to rotationNormal in 0.1 s.
+#include "engine/math/Vector3.h"
 #include "engine/object/Behaviour.h"
 #include "engine/ui/EventHandlers.h"
-#include "engine/math/Vector3.h"
 
 namespace UIAnimation {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Element animations driven by one tween each way: show values with loops, hide values without.
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Vector3.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
-#include "engine/math/Vector3.h"
 #include "ui/UIElementAnimation.h"
 
 namespace UIAnimation {

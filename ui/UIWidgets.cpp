@@ -1,11 +1,11 @@
 // Particle names, the pop-in scale animation and the social-links menu.
 #include <algorithm>
 
-#include "engine/ui/CanvasGroup.h"
-#include "engine/object/Debug.h"
 #include "engine/math/Random.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/object/Debug.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TweenShortcuts.h"
 #include "ui/SocialMediaAnimator.h"
 #include "ui/UIParticle.h"

@@ -6,8 +6,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Camera.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ void AudioMixdown::Advance(float dt, const AudioEars& ears, std::vector<AudioVoi
         float left = 1.0f, right = 1.0f;
         Place(*s, ears, s->EffectiveVolume(), left, right);
         if (sounded) voices.push_back({clip, t0, pitch, loop, left, right});
-        for (const Shot& shot : shots) voices.push_back({shot.clip, shot.time, pitch, false, left * shot.scale, right * shot.scale});
+        for (const Shot& shot : shots)
+            voices.push_back({shot.clip, shot.time, pitch, false, left * shot.scale, right * shot.scale});
     }
 }
 
@@ -86,7 +87,8 @@ void AudioMixdown::Mix(const std::vector<AudioVoice>& voices, float* out, int fr
         const double step = static_cast<double>(v.rate) * freq / sampleRate;
         if (v.loop) pos = std::fmod(pos, static_cast<double>(n));
         auto at = [&](long frame, int c) {
-            return data[static_cast<size_t>(frame) * static_cast<size_t>(ch) + static_cast<size_t>(std::min(c, ch - 1))];
+            return data[static_cast<size_t>(frame) * static_cast<size_t>(ch) +
+                        static_cast<size_t>(std::min(c, ch - 1))];
         };
         for (int i = 0; i < frames; ++i) {
             if (pos >= static_cast<double>(n)) {

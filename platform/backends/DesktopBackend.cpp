@@ -12,18 +12,18 @@
 #include "backends/GlyphAtlas.h"
 #include "backends/SdlAudioBackend.h"
 #include "backends/SdlInputBackend.h"
-#include "engine/object/Application.h"
 #include "engine/audio/AudioBackend.h"
-#include "engine/ui/Canvas.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
+#include "engine/object/Application.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
 #include "engine/object/GameObject.h"
-#include "engine/input/Input.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/object/Screen.h"
-#include "engine/ui/Text.h"
 #include "engine/render/Texture2D.h"
-#include "engine/input/TouchControls.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -259,7 +259,8 @@ bool DesktopBackend::SaveScreenshot(const std::string& pngPath) {
     const std::filesystem::path path(pngPath);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (png.empty() || !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
+    if (png.empty() ||
+        !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
         Debug::LogError("[Desktop] Cannot write the screenshot " + pngPath + ".");
         return false;
     }
@@ -269,7 +270,8 @@ bool DesktopBackend::SaveScreenshot(const std::string& pngPath) {
 void DesktopBackend::SetFullScreen(bool fullScreen) {
     State& s = S();
     if (!s.running) return;
-    if (fullScreen != s.fullScreen && SDL_SetWindowFullscreen(s.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (fullScreen != s.fullScreen &&
+        SDL_SetWindowFullscreen(s.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Debug::LogWarning(std::string("[Desktop] Full screen switch failed: ") + SDL_GetError());
         Screen::SetFullScreen(s.fullScreen);
         return;

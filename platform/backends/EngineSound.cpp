@@ -24,11 +24,14 @@ struct Lcg {
 
 }  // namespace
 
-float EngineSound::FiringFrequency(float rpm, int cylinders) { return rpm / 60.0f * static_cast<float>(cylinders) * 0.5f; }
+float EngineSound::FiringFrequency(float rpm, int cylinders) {
+    return rpm / 60.0f * static_cast<float>(cylinders) * 0.5f;
+}
 
 std::shared_ptr<AudioClip> EngineSound::MakeClip(int cylinders) {
     cylinders = std::clamp(cylinders, 2, 16);
-    const int period = std::max(8, static_cast<int>(std::lround(kSampleRate / FiringFrequency(kReferenceRpm, cylinders))));
+    const int period =
+        std::max(8, static_cast<int>(std::lround(kSampleRate / FiringFrequency(kReferenceRpm, cylinders))));
     const int frames = period * kPeriodsPerClip;
     std::vector<float> raw(static_cast<size_t>(frames));
     Lcg rng{0x5eed1234u};

@@ -12,20 +12,20 @@
 #include "backends/internal/Shaders.h"
 #include "backends/internal/UIRenderer.h"
 #include "engine/math/Frustum.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
+#include "engine/math/Mathf.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/math/Mathf.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/object/QualitySettings.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/RenderTexture.h"
 #include "engine/object/Screen.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/ui/Canvas.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ constexpr int kIdleFramesBeforeFree = 600;
 constexpr Color kZenith{0.30f, 0.50f, 0.80f, 1.0f};
 constexpr Color kHorizon{0.70f, 0.80f, 0.90f, 1.0f};
 constexpr Color kGround{0.36f, 0.34f, 0.31f, 1.0f};
-
 
 double ThreadCpuMs() {
     timespec ts{};
@@ -80,9 +79,11 @@ void ReadMaterial(Material& m, MaterialParams& p) {
     const int queue = m.renderQueue();
     const bool transparent = queue >= 2500 || mode >= 1.5f || m.IsKeywordEnabled("_ALPHABLEND_ON") ||
                              m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ||
-                             shader.find("Transparent") != std::string::npos || shader.find("Fade") != std::string::npos;
+                             shader.find("Transparent") != std::string::npos ||
+                             shader.find("Fade") != std::string::npos;
     p.blend = !transparent ? 0 : (mode >= 2.5f || m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON")) && p.lit ? 2 : 1;
-    const bool cutout = (mode >= 0.5f && mode < 1.5f) || m.IsKeywordEnabled("_ALPHATEST_ON") || (queue >= 2450 && queue < 2500);
+    const bool cutout =
+        (mode >= 0.5f && mode < 1.5f) || m.IsKeywordEnabled("_ALPHATEST_ON") || (queue >= 2450 && queue < 2500);
     p.cutoff = cutout ? (m.HasProperty("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f) : -1.0f;
     p.cull = m.HasProperty("_Cull") ? std::clamp(static_cast<int>(m.GetFloat("_Cull") + 0.5f), 0, 2) : 2;
 }
@@ -107,7 +108,8 @@ struct Framebuffer {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Debug::LogError("[Render] A framebuffer of " + std::to_string(w) + " x " + std::to_string(h) + " is incomplete.");
+            Debug::LogError("[Render] A framebuffer of " + std::to_string(w) + " x " + std::to_string(h) +
+                            " is incomplete.");
     }
     void Release() {
         if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -173,9 +175,15 @@ void Uniform(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
 // Upper 3x3 of the inverse transpose, column-major, for normals under non-uniform scale.
 void NormalMatrix(const Matrix4x4& m, float out[9]) {
     const Matrix4x4 it = m.inverse().transpose();
-    out[0] = it.m00; out[1] = it.m10; out[2] = it.m20;
-    out[3] = it.m01; out[4] = it.m11; out[5] = it.m21;
-    out[6] = it.m02; out[7] = it.m12; out[8] = it.m22;
+    out[0] = it.m00;
+    out[1] = it.m10;
+    out[2] = it.m20;
+    out[3] = it.m01;
+    out[4] = it.m11;
+    out[5] = it.m21;
+    out[6] = it.m02;
+    out[7] = it.m12;
+    out[8] = it.m22;
 }
 
 }  // namespace
@@ -309,7 +317,8 @@ struct GLRenderBackend::Impl {
         Vector3 center;
         int k = 0;
         for (float z : {nearZ, farZ}) {
-            const float hh = cam->orthographic() ? cam->orthographicSize() : std::tan(cam->fieldOfView() * 0.5f * Mathf::Deg2Rad) * z;
+            const float hh = cam->orthographic() ? cam->orthographicSize()
+                                                 : std::tan(cam->fieldOfView() * 0.5f * Mathf::Deg2Rad) * z;
             const float hw = hh * cam->aspect();
             for (float sx : {-1.0f, 1.0f})
                 for (float sy : {-1.0f, 1.0f}) {
@@ -330,7 +339,8 @@ struct GLRenderBackend::Impl {
         c.x = std::floor(c.x / shadowTexel) * shadowTexel;
         c.y = std::floor(c.y / shadowTexel) * shadowTexel;
         const float behind = 150.0f;  // casters between the sun and the view
-        const Matrix4x4 proj = Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - behind, c.z + radius);
+        const Matrix4x4 proj = Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                                c.z - radius - behind, c.z + radius);
         shadowVP = proj * lightView;
 
         const Frustum frustum = Frustum::FromMatrix(shadowVP);
@@ -363,8 +373,9 @@ struct GLRenderBackend::Impl {
                 if (!mats[s] || g->submeshes[s].count == 0) continue;
                 // Glass and other see-through surfaces let the sun through.
                 if (Params(mats[s]).blend != 0) continue;
-                glDrawElements(GL_TRIANGLES, g->submeshes[s].count, GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<uintptr_t>(g->submeshes[s].first) * sizeof(unsigned)));
+                glDrawElements(
+                    GL_TRIANGLES, g->submeshes[s].count, GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(static_cast<uintptr_t>(g->submeshes[s].first) * sizeof(unsigned)));
                 ++stats.drawCalls;
                 any = true;
             }
@@ -384,9 +395,7 @@ struct GLRenderBackend::Impl {
                 ground = RenderSettings::ambientGroundColor();
                 break;
             case AmbientMode::Flat:
-            case AmbientMode::Custom:
-                sky = equator = ground = RenderSettings::ambientLight();
-                break;
+            case AmbientMode::Custom: sky = equator = ground = RenderSettings::ambientLight(); break;
             case AmbientMode::Skybox: {
                 // What the gradient sky would shed: bluish from above, dim from below.
                 const float day = sunStrength > 0.0f ? std::clamp(sunStrength, 0.15f, 1.0f) : 1.0f;
@@ -450,7 +459,8 @@ struct GLRenderBackend::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, cache.TextureFor(d.material->GetTexture("_MainTex")));
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, p.emissive ? cache.TextureFor(d.material->GetTexture("_EmissionMap")) : cache.white());
+        glBindTexture(GL_TEXTURE_2D,
+                      p.emissive ? cache.TextureFor(d.material->GetTexture("_EmissionMap")) : cache.white());
         glActiveTexture(GL_TEXTURE0);
         // The model matrix may mirror the mesh; that turns its winding round as well.
         const bool mirrored = d.model.determinant() < 0.0f;
@@ -495,7 +505,8 @@ struct GLRenderBackend::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void RenderCamera(Camera* cam, GLuint fbo, int targetW, int targetH, float scale, const std::vector<UIDrawItem>& ui3d) {
+    void RenderCamera(Camera* cam, GLuint fbo, int targetW, int targetH, float scale,
+                      const std::vector<UIDrawItem>& ui3d) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         const Rect pr = cam->pixelRect();
         const int vx = static_cast<int>(std::floor(pr.x * scale)), vy = static_cast<int>(std::floor(pr.y * scale));
@@ -546,9 +557,11 @@ struct GLRenderBackend::Impl {
             }
         }
         // Near first for the depth test's sake; see-through surfaces far first so they blend in order.
-        std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
+        std::stable_sort(opaque.begin(), opaque.end(),
+                         [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
         std::stable_sort(transparent.begin(), transparent.end(), [](const Draw& a, const Draw& b) {
-            if (a.material->renderQueue() != b.material->renderQueue()) return a.material->renderQueue() < b.material->renderQueue();
+            if (a.material->renderQueue() != b.material->renderQueue())
+                return a.material->renderQueue() < b.material->renderQueue();
             return a.distance > b.distance;
         });
 
@@ -591,8 +604,10 @@ struct GLRenderBackend::Impl {
         const bool scaled = factor < 0.999f;
         const int scw = std::max(1, static_cast<int>(std::lround(sw * factor)));
         const int sch = std::max(1, static_cast<int>(std::lround(sh * factor)));
-        if (scaled) scene.Ensure(scw, sch);
-        else scene.Release();
+        if (scaled)
+            scene.Ensure(scw, sch);
+        else
+            scene.Release();
         const GLuint sceneFbo = scaled ? scene.fbo : picture.fbo;
         stats.screenWidth = sw;
         stats.screenHeight = sh;
@@ -638,7 +653,8 @@ struct GLRenderBackend::Impl {
 
         glBindFramebuffer(GL_FRAMEBUFFER, picture.fbo);
         glViewport(0, 0, sw, sh);
-        const Matrix4x4 ortho = Matrix4x4::Ortho(0.0f, static_cast<float>(sw), 0.0f, static_cast<float>(sh), -10000.0f, 10000.0f);
+        const Matrix4x4 ortho =
+            Matrix4x4::Ortho(0.0f, static_cast<float>(sw), 0.0f, static_cast<float>(sh), -10000.0f, 10000.0f);
         stats.uiQuads += ui.Draw(items, false, ortho, 1.0f);
         // The picture is opaque whatever the blending left in alpha.
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -652,21 +668,25 @@ struct GLRenderBackend::Impl {
             it = it->second.ref.get() ? std::next(it) : materials.erase(it);
         hasPicture = true;
         ++stats.frames;
-        stats.wallMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        stats.wallMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         stats.cpuMilliseconds = ThreadCpuMs() - cpuStart;
         if (presenter) presenter(self);
     }
 };
 
 GLRenderBackend::GLRenderBackend() : impl_(std::make_unique<Impl>()) {
-    if (!impl_->ok()) Debug::LogError("[Render] The OpenGL renderer could not build its shaders; nothing will be drawn.");
+    if (!impl_->ok())
+        Debug::LogError("[Render] The OpenGL renderer could not build its shaders; nothing will be drawn.");
 }
 
 GLRenderBackend::~GLRenderBackend() = default;
 
 bool GLRenderBackend::ok() const { return impl_->ok(); }
 const RenderFrameStats& GLRenderBackend::lastFrame() const { return impl_->stats; }
-void GLRenderBackend::SetPresenter(std::function<void(GLRenderBackend&)> presenter) { impl_->presenter = std::move(presenter); }
+void GLRenderBackend::SetPresenter(std::function<void(GLRenderBackend&)> presenter) {
+    impl_->presenter = std::move(presenter);
+}
 
 void GLRenderBackend::Render() { impl_->Render(*this); }
 

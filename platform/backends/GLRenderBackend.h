@@ -28,7 +28,7 @@ struct RenderFrameStats {
     // work on it) and wall time (also waiting for the GPU, or Mesa's rasteriser threads).
     double cpuMilliseconds = 0.0;
     double wallMilliseconds = 0.0;
-    int drawCalls = 0;             // mesh draws (shadow pass included)
+    int drawCalls = 0;  // mesh draws (shadow pass included)
     int shadowCasters = 0;
     int uiQuads = 0;
     int screenWidth = 0, screenHeight = 0;

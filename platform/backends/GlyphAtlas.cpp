@@ -16,8 +16,8 @@
 struct GlyphAtlas::Font {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
-    float bakeScale = 1.0f;   // font units -> bake pixels
-    float emScale = 1.0f;     // font units -> pixels for an em of 1
+    float bakeScale = 1.0f;                               // font units -> bake pixels
+    float emScale = 1.0f;                                 // font units -> pixels for an em of 1
     float ascent = 0.0f, descent = 0.0f, lineGap = 0.0f;  // font units
     std::unordered_map<char32_t, int> glyphIndex;
     std::unordered_map<char32_t, float> advance;  // font units
@@ -141,7 +141,8 @@ const AtlasGlyph& GlyphAtlas::Get(char32_t cp) {
         if (sdf && w > 0 && h > 0 && Place(w, h, x, y)) {
             for (int row = 0; row < h; ++row)
                 std::copy_n(sdf + static_cast<size_t>(row) * static_cast<size_t>(w), w,
-                            pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + row) * kAtlasWidth + static_cast<size_t>(x)));
+                            pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + row) * kAtlasWidth +
+                                                                          static_cast<size_t>(x)));
             MarkDirty(y, y + h);
             g.x = x;
             g.y = y;
@@ -178,7 +179,9 @@ bool GlyphAtlas::TakeDirtyRows(int& begin, int& end) {
 
 void GlyphAtlas::InstallTextMetrics() {
     FontMetrics m;
-    m.advance = [this](const ::Font*, int size, FontStyle, char32_t cp) { return Advance(cp, static_cast<float>(size)); };
+    m.advance = [this](const ::Font*, int size, FontStyle, char32_t cp) {
+        return Advance(cp, static_cast<float>(size));
+    };
     m.lineHeight = [this](const ::Font*, int size, FontStyle) { return LineHeight(static_cast<float>(size)); };
     Text::SetFontMetrics(m);
 }

@@ -25,8 +25,8 @@ struct AtlasGlyph {
 
 class GlyphAtlas {
 public:
-    static constexpr float kBakeSize = 32.0f;   // em size glyphs are rasterised at
-    static constexpr int kPadding = 4;          // distance field reach around each glyph, pixels
+    static constexpr float kBakeSize = 32.0f;  // em size glyphs are rasterised at
+    static constexpr int kPadding = 4;         // distance field reach around each glyph, pixels
     static constexpr int kAtlasWidth = 1024;
     static constexpr int kMaxAtlasHeight = 4096;
     // Distance value of the outline (of 255) and its change per pixel.

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/object/GameObject.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/object/Screen.h"
 #include "engine/input/TouchControl.h"
 #include "engine/input/TouchControls.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Screen.h"
+#include "engine/ui/EventSystem.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ void SdlInputBackend::SetWindowSize(int width, int height) {
 
 Vector2 SdlInputBackend::ToScreen(int x, int y) const {
     const float sx = static_cast<float>(x) * static_cast<float>(Screen::width()) / static_cast<float>(windowW_);
-    const float sy = static_cast<float>(windowH_ - 1 - y) * static_cast<float>(Screen::height()) / static_cast<float>(windowH_);
+    const float sy =
+        static_cast<float>(windowH_ - 1 - y) * static_cast<float>(Screen::height()) / static_cast<float>(windowH_);
     return Vector2(sx, sy);
 }
 
@@ -84,8 +85,10 @@ KeyCode SdlInputBackend::MapKey(int key, int scancode) {
 
 void SdlInputBackend::Button(const std::string& touchButton, KeyCode key, bool down) {
     if (!touchButton.empty()) {
-        if (down) TouchControls::PressButton(touchButton);
-        else TouchControls::ReleaseButton(touchButton);
+        if (down)
+            TouchControls::PressButton(touchButton);
+        else
+            TouchControls::ReleaseButton(touchButton);
     }
     if (key == KeyCode::None) return;
     auto it = std::find(heldKeys_.begin(), heldKeys_.end(), key);
@@ -115,13 +118,13 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
             if (e.key.repeat) return true;
             const KeyCode k = MapKey(e.key.keysym.sym, e.key.keysym.scancode);
             if (k == KeyCode::None) return true;
-            if (e.type == SDL_KEYDOWN) pending_.KeyDown(k);
-            else pending_.KeyUp(k);
+            if (e.type == SDL_KEYDOWN)
+                pending_.KeyDown(k);
+            else
+                pending_.KeyUp(k);
             return true;
         }
-        case SDL_TEXTINPUT:
-            pending_.Text(e.text.text);
-            return true;
+        case SDL_TEXTINPUT: pending_.Text(e.text.text); return true;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
             const Vector2 p = ToScreen(e.motion.x, e.motion.y);
@@ -136,8 +139,10 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) return true;
             const Vector2 p = ToScreen(e.button.x, e.button.y);
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                               : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
             if (button < 0) return true;
             pending_.MouseMove(p);
             mouse_ = p;
@@ -163,8 +168,10 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
                 }
                 return true;
             }
-            if (down) pending_.MouseButtonDown(button);
-            else pending_.MouseButtonUp(button);
+            if (down)
+                pending_.MouseButtonDown(button);
+            else
+                pending_.MouseButtonUp(button);
             return true;
         }
         case SDL_MOUSEWHEEL: {
@@ -174,9 +181,7 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
             if (!leftDown_) pinchWheel_ += dy;
             return true;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            OpenController(e.cdevice.which);
-            return true;
+        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); return true;
         case SDL_CONTROLLERDEVICEREMOVED:
             for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
                 auto* c = static_cast<SDL_GameController*>(*it);
@@ -238,13 +243,17 @@ void SdlInputBackend::Poll(InputState& state) {
     const float h = std::fabs(dpadX_) > std::fabs(stickX_) ? dpadX_ : stickX_;
     const float v = std::fabs(dpadY_) > std::fabs(stickY_) ? dpadY_ : stickY_;
     if (h != sentH_) {
-        if (h != 0.0f) state.SetAxis("Horizontal", h);
-        else state.ClearAxis("Horizontal");
+        if (h != 0.0f)
+            state.SetAxis("Horizontal", h);
+        else
+            state.ClearAxis("Horizontal");
         sentH_ = h;
     }
     if (v != sentV_) {
-        if (v != 0.0f) state.SetAxis("Vertical", v);
-        else state.ClearAxis("Vertical");
+        if (v != 0.0f)
+            state.SetAxis("Vertical", v);
+        else
+            state.ClearAxis("Vertical");
         sentV_ = v;
     }
 

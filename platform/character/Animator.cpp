@@ -150,12 +150,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         if (!p) return false;
         const float v = p->type == AnimatorControllerParameterType::Int ? static_cast<float>(p->i) : p->f;
         switch (c.Mode) {
-            case AnimatorConditionMode::If: if (!p->b) return false; break;
-            case AnimatorConditionMode::IfNot: if (p->b) return false; break;
-            case AnimatorConditionMode::Greater: if (!(v > c.Threshold)) return false; break;
-            case AnimatorConditionMode::Less: if (!(v < c.Threshold)) return false; break;
-            case AnimatorConditionMode::Equals: if (v != c.Threshold) return false; break;
-            case AnimatorConditionMode::NotEqual: if (v == c.Threshold) return false; break;
+            case AnimatorConditionMode::If:
+                if (!p->b) return false;
+                break;
+            case AnimatorConditionMode::IfNot:
+                if (p->b) return false;
+                break;
+            case AnimatorConditionMode::Greater:
+                if (!(v > c.Threshold)) return false;
+                break;
+            case AnimatorConditionMode::Less:
+                if (!(v < c.Threshold)) return false;
+                break;
+            case AnimatorConditionMode::Equals:
+                if (v != c.Threshold) return false;
+                break;
+            case AnimatorConditionMode::NotEqual:
+                if (v == c.Threshold) return false;
+                break;
         }
     }
     return true;

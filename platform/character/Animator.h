@@ -14,7 +14,7 @@
 struct AnimatorStateInfo {
     std::string name;
     int shortNameHash = 0;
-    int fullPathHash = 0;  // hash of "Layer.State"
+    int fullPathHash = 0;         // hash of "Layer.State"
     float normalizedTime = 0.0f;  // 1 at the end of the clip; keeps growing while it loops
     float length = 0.0f;
     bool loop = false;

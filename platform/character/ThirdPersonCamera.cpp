@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Camera.h"
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The character's camera: orbits its target at a distance, turned by look input, pulled in when a wall
 // stands between the target and the camera. The actual Camera sits on this object or a child.
-#include "engine/object/Behaviour.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Camera;
 class Transform;
@@ -12,7 +12,7 @@ class Transform;
 class ThirdPersonCamera : public Behaviour {
 public:
     float distance = 4.0f;
-    float height = 1.6f;         // look-at point above the target's origin
+    float height = 1.6f;             // look-at point above the target's origin
     float lookSensitivity = 120.0f;  // degrees per unit of look input
     float minPitch = -30.0f;
     float maxPitch = 70.0f;

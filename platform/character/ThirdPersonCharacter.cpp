@@ -6,10 +6,10 @@
 #include "character/Animator.h"
 #include "character/AnimatorController.h"
 #include "character/ThirdPersonCamera.h"
-#include "engine/object/GameObject.h"
+#include "engine/assets/Resources.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
-#include "engine/assets/Resources.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
 #include "engine/object/Transform.h"
 #include "physics/CapsuleCollider.h"
@@ -53,23 +53,34 @@ AnimatorController* BuildDefault() {
     using T = AnimatorControllerParameterType;
     using M = AnimatorConditionMode;
     auto* c = new AnimatorController();
-    c->Parameters = {Param("Speed", T::Float),           Param("Grounded", T::Bool),
-                     Param("Crouch", T::Bool),           Param("Sprint", T::Bool),
-                     Param("Aim", T::Bool),              Param("Dead", T::Bool),
-                     Param("Jump", T::Trigger),          Param("Roll", T::Trigger),
-                     Param("DriveCar", T::Bool),         Param("Emote-Id", T::Int),
-                     Param("Emote", T::Trigger),         Param("CharacterCustomIdle", T::Int),
+    c->Parameters = {Param("Speed", T::Float),
+                     Param("Grounded", T::Bool),
+                     Param("Crouch", T::Bool),
+                     Param("Sprint", T::Bool),
+                     Param("Aim", T::Bool),
+                     Param("Dead", T::Bool),
+                     Param("Jump", T::Trigger),
+                     Param("Roll", T::Trigger),
+                     Param("DriveCar", T::Bool),
+                     Param("Emote-Id", T::Int),
+                     Param("Emote", T::Trigger),
+                     Param("CharacterCustomIdle", T::Int),
                      Param("CustomizationIdleAnim", T::Trigger)};
     c->Parameters[1].DefaultBool = true;
 
     AnimatorLayerData base;
     base.Name = "Base Layer";
     base.DefaultState = "Idle";
-    base.States = {State("Idle", 2.0f, true),          State("Walk", 1.0f, true),
-                   State("Run", 0.7f, true),           State("Sprint", 0.6f, true),
-                   State("Crouch", 1.2f, true),        State("Jump", 0.9f, false),
-                   State("Roll", 0.8f, false),         State("Drive", 2.0f, true),
-                   State("Dead", 1.5f, false),         State("Customization-Idle-0", 3.0f, false),
+    base.States = {State("Idle", 2.0f, true),
+                   State("Walk", 1.0f, true),
+                   State("Run", 0.7f, true),
+                   State("Sprint", 0.6f, true),
+                   State("Crouch", 1.2f, true),
+                   State("Jump", 0.9f, false),
+                   State("Roll", 0.8f, false),
+                   State("Drive", 2.0f, true),
+                   State("Dead", 1.5f, false),
+                   State("Customization-Idle-0", 3.0f, false),
                    State("Customization-Idle-1", 3.0f, false)};
     auto& tr = base.Transitions;
     tr.push_back(Go("Any", "Dead", {Cond("Dead", M::If)}));
@@ -84,11 +95,13 @@ AnimatorController* BuildDefault() {
     tr.push_back(Go("Roll", "Idle", {}, true));
     for (int i = 0; i < 2; ++i) {
         const std::string s = "Customization-Idle-" + std::to_string(i);
-        tr.push_back(Go("Idle", s, {Cond("CustomizationIdleAnim", M::If), Cond("CharacterCustomIdle", M::Equals, float(i))}));
+        tr.push_back(
+            Go("Idle", s, {Cond("CustomizationIdleAnim", M::If), Cond("CharacterCustomIdle", M::Equals, float(i))}));
         tr.push_back(Go(s, "Idle", {}, true));
     }
     // Locomotion by speed, crouch first.
-    for (const char* from : {"Idle", "Walk", "Run", "Sprint"}) tr.push_back(Go(from, "Crouch", {Cond("Crouch", M::If)}));
+    for (const char* from : {"Idle", "Walk", "Run", "Sprint"})
+        tr.push_back(Go(from, "Crouch", {Cond("Crouch", M::If)}));
     tr.push_back(Go("Crouch", "Idle", {Cond("Crouch", M::IfNot)}));
     tr.push_back(Go("Idle", "Walk", {Cond("Speed", M::Greater, 0.1f)}));
     tr.push_back(Go("Walk", "Idle", {Cond("Speed", M::Less, 0.1f)}));
@@ -107,7 +120,8 @@ AnimatorController* BuildDefault() {
         c->Layers.push_back(l);
     }
     c->Layers[2].States.push_back(State("Aiming", 1.0f, true));
-    c->Layers[2].Transitions = {Go("Empty", "Aiming", {Cond("Aim", M::If)}), Go("Aiming", "Empty", {Cond("Aim", M::IfNot)})};
+    c->Layers[2].Transitions = {Go("Empty", "Aiming", {Cond("Aim", M::If)}),
+                                Go("Aiming", "Empty", {Cond("Aim", M::IfNot)})};
 
     // Emotes: one clip per id; an emote plays to its end, then the layer rests in "Emote-Ended" until the
     // next one. No emote starts while another plays.
@@ -190,7 +204,8 @@ void ThirdPersonCharacter::Update() {
     // Sprint: needs stamina; running dry leaves the character winded until a fifth has come back.
     const bool moving = !input_.stop && MoveDirection().sqrMagnitude() > 0.01f;
     if (exhausted_ && stamina_ >= maxStamina * 0.2f) exhausted_ = false;
-    sprinting_ = input_.sprint && moving && !input_.crouch && !input_.aim && !exhausted_ && stamina_ > 0.0f && !isDead();
+    sprinting_ =
+        input_.sprint && moving && !input_.crouch && !input_.aim && !exhausted_ && stamina_ > 0.0f && !isDead();
     if (sprinting_) {
         stamina_ = std::max(0.0f, stamina_ - staminaDrain * dt);
         staminaIdle_ = 0.0f;
@@ -236,7 +251,8 @@ void ThirdPersonCharacter::FixedUpdate() {
         float speed = input_.crouch ? crouchSpeed : (input_.aim ? walkSpeed : (sprinting_ ? sprintSpeed : runSpeed));
         wish = dir * speed;
         if (dir.sqrMagnitude() > 1e-4f) {
-            const Quaternion want = Quaternion::LookRotation(input_.aim && camera_ ? camera_->flatForward() : dir.normalized());
+            const Quaternion want =
+                Quaternion::LookRotation(input_.aim && camera_ ? camera_->flatForward() : dir.normalized());
             transform()->SetRotation(Quaternion::RotateTowards(transform()->rotation(), want, turnSpeed * dt));
         } else if (input_.aim && camera_) {
             const Quaternion want = Quaternion::LookRotation(camera_->flatForward());

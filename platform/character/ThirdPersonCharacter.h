@@ -5,10 +5,10 @@
 // "Jump" and "Roll"). Movement is relative to the camera's heading when a camera is set.
 #include <functional>
 
-#include "engine/object/Behaviour.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Animator;
 class AnimatorController;
@@ -33,7 +33,7 @@ struct ThirdPersonInput {
 class ThirdPersonCharacter : public Behaviour {
 public:
     // Speeds in m/s.
-    float walkSpeed = 2.0f;   // aiming
+    float walkSpeed = 2.0f;  // aiming
     float runSpeed = 4.5f;
     float sprintSpeed = 7.0f;
     float crouchSpeed = 1.6f;
@@ -44,8 +44,8 @@ public:
     float airControl = 0.3f;
     float acceleration = 20.0f;  // m/s^2 towards the wanted speed on the ground
     float maxStamina = 100.0f;
-    float staminaDrain = 20.0f;   // per second while sprinting
-    float staminaRegen = 12.0f;   // per second after the pause
+    float staminaDrain = 20.0f;  // per second while sprinting
+    float staminaRegen = 12.0f;  // per second after the pause
     float staminaRegenDelay = 1.0f;
     float maxHealth = 100.0f;
 

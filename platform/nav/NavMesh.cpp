@@ -93,7 +93,8 @@ std::vector<Vector3> FlatHull(std::vector<Vector3> pts) {
         hull.push_back(pts[p]);
         size_t q = (p + 1) % pts.size();
         for (size_t r = 0; r < pts.size(); ++r) {
-            const float cross = (pts[q].x - pts[p].x) * (pts[r].z - pts[p].z) - (pts[q].z - pts[p].z) * (pts[r].x - pts[p].x);
+            const float cross =
+                (pts[q].x - pts[p].x) * (pts[r].z - pts[p].z) - (pts[q].z - pts[p].z) * (pts[r].x - pts[p].x);
             const float dq = (pts[q] - pts[p]).sqrMagnitude(), dr = (pts[r] - pts[p]).sqrMagnitude();
             if (cross < 0.0f || (cross == 0.0f && dr > dq)) q = r;
         }
@@ -298,8 +299,7 @@ unsigned char* BuildTile(rcContext& ctx, const Soup& soup, const NavMeshBuildSet
     if (!rcBuildDistanceField(&ctx, *r.chf)) return nullptr;
     if (!rcBuildRegions(&ctx, *r.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
     r.cset = rcAllocContourSet();
-    if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
-        return nullptr;
+    if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset)) return nullptr;
     if (r.cset->nconts == 0) return nullptr;
     r.pmesh = rcAllocPolyMesh();
     if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return nullptr;
@@ -488,7 +488,7 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, int ar
     float corners[kMaxCorners * 3];
     int ncorners = 0;
     if (dtStatusFailed(g_nav->query->findStraightPath(start, goal, polys, npolys, corners, nullptr, nullptr, &ncorners,
-                                                       kMaxCorners)))
+                                                      kMaxCorners)))
         return false;
     std::vector<Vector3> out;
     for (int i = 0; i < ncorners; ++i) out.push_back(Get(&corners[i * 3]));

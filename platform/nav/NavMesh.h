@@ -13,7 +13,7 @@ struct NavMeshBuildSettings {
     float agentSlope = 45.0f;  // steepest walkable slope, degrees
     float cellSize = 0.3f;
     float cellHeight = 0.2f;
-    int tileSize = 128;        // cells per tile side
+    int tileSize = 128;  // cells per tile side
     // Colliders on these layers count as geometry.
     int layerMask = ~0;
 };

@@ -90,7 +90,8 @@ Vector3 NavMeshAgent::desiredVelocity() const {
     // Braking distance at this acceleration: slow down to arrive.
     if (autoBraking_ && acceleration_ > 0.0f) {
         const float brake = speed_ * speed_ / (2.0f * acceleration_);
-        if (left - stoppingDistance_ < brake) s = speed_ * std::sqrt(std::max(0.0f, (left - stoppingDistance_) / brake));
+        if (left - stoppingDistance_ < brake)
+            s = speed_ * std::sqrt(std::max(0.0f, (left - stoppingDistance_) / brake));
     }
     return dir.normalized() * s;
 }
@@ -115,7 +116,8 @@ void NavMeshAgent::Update() {
     repathTimer_ += dt;
     const auto& c = path_.corners();
     const size_t prev = corner_ > 0 ? corner_ - 1 : 0;
-    if (c.empty() || (corner_ < c.size() && FlatDistanceToSegment(pos, c[prev], c[corner_]) > std::max(1.0f, radius_)) ||
+    if (c.empty() ||
+        (corner_ < c.size() && FlatDistanceToSegment(pos, c[prev], c[corner_]) > std::max(1.0f, radius_)) ||
         repathTimer_ > 1.0f) {
         Repath(pos);
         if (!hasPath_) return;

@@ -3,8 +3,8 @@
 // reports desiredVelocity: the velocity (at `speed`) that follows the path from where the agent is now.
 // With updatePosition it also walks its transform along the path, held on the mesh; game code may move
 // the transform itself at any time (the path follows from the new place).
-#include "engine/object/Behaviour.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
 #include "nav/NavMeshPath.h"
 
 class NavMeshAgent : public Behaviour {

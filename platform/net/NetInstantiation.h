@@ -18,5 +18,5 @@ struct NetInstantiation {
     int OwnerActor = 0;
     std::vector<int> ViewIds;
     std::vector<std::shared_ptr<NetworkView>> Views;  // one per view id, in the same order
-    std::any UserData;  // the game's handle on the object it built
+    std::any UserData;                                // the game's handle on the object it built
 };

@@ -199,7 +199,8 @@ bool Read(NetReader& r, SetNickName& m) {
 
 void Write(NetWriter& w, const SetRoomFlags& m) {
     Kind(w, Msg::SetRoomFlags);
-    w.U8(static_cast<uint8_t>((m.setOpen ? 1 : 0) | (m.isOpen ? 2 : 0) | (m.setVisible ? 4 : 0) | (m.isVisible ? 8 : 0)));
+    w.U8(static_cast<uint8_t>((m.setOpen ? 1 : 0) | (m.isOpen ? 2 : 0) | (m.setVisible ? 4 : 0) |
+                              (m.isVisible ? 8 : 0)));
 }
 
 bool Read(NetReader& r, SetRoomFlags& m) {
@@ -385,7 +386,8 @@ bool Read(NetReader& r, OpFailed& m) {
 
 void Write(NetWriter& w, const JoinedRoom& m) {
     Kind(w, Msg::JoinedRoom);
-    w.U8(static_cast<uint8_t>((m.created ? 1 : 0) | (m.isOpen ? 2 : 0) | (m.isVisible ? 4 : 0) | (m.publishUserId ? 8 : 0)));
+    w.U8(static_cast<uint8_t>((m.created ? 1 : 0) | (m.isOpen ? 2 : 0) | (m.isVisible ? 4 : 0) |
+                              (m.publishUserId ? 8 : 0)));
     w.Str(m.name);
     w.VarU(m.maxPlayers);
     w.Table(m.properties);
@@ -646,9 +648,14 @@ bool DecodeAny(const uint8_t* data, size_t size) {
         case Msg::ErrorInfo: return DecodeOne<ErrorInfo>(r);
         case Msg::RoomFlagsChanged: return DecodeOne<RoomFlagsChanged>(r);
         case Msg::StatsReply: return DecodeOne<StatsReply>(r);
-        case Msg::JoinLobby: case Msg::LeaveLobby: case Msg::LeaveRoom: case Msg::StatsRequest:
-        case Msg::JoinedLobby: case Msg::LeftLobby: case Msg::JoinBurstEnd: case Msg::LeftRoom:
-            return r.AtEnd();
+        case Msg::JoinLobby:
+        case Msg::LeaveLobby:
+        case Msg::LeaveRoom:
+        case Msg::StatsRequest:
+        case Msg::JoinedLobby:
+        case Msg::LeftLobby:
+        case Msg::JoinBurstEnd:
+        case Msg::LeftRoom: return r.AtEnd();
     }
     return false;
 }

@@ -28,14 +28,14 @@ constexpr size_t kChannelCount = 2;
 constexpr size_t kMaxUnreliableSize = 1200;
 // A reliable message from a client; ENet itself would take 32 MB.
 constexpr size_t kMaxReliableSize = 64 * 1024;
-constexpr size_t kMaxNameLength = 128;      // room names, nick names, user ids, app id, game version
+constexpr size_t kMaxNameLength = 128;  // room names, nick names, user ids, app id, game version
 constexpr size_t kMaxSecretLength = 64;
 constexpr size_t kMaxMethodLength = 128;
 constexpr size_t kMaxPrefabLength = 256;
-constexpr size_t kMaxTableEntries = 128;    // keys of one properties table
+constexpr size_t kMaxTableEntries = 128;  // keys of one properties table
 constexpr size_t kMaxViewsPerObject = 16;
 constexpr size_t kMaxRpcArgs = 64;
-constexpr size_t kMaxObservers = 16;        // observed segments of one view's state
+constexpr size_t kMaxObservers = 16;  // observed segments of one view's state
 constexpr size_t kMaxLobbyKeys = 32;
 // View ids of actor a are a * kViewIdsPerActor + 1 ... + kViewIdsPerActor - 1; ids below
 // kViewIdsPerActor belong to the scene and are driven by the master client.
@@ -100,7 +100,7 @@ struct Hello {
 };
 
 struct CreateRoom {
-    std::string name;  // empty: the server makes one
+    std::string name;         // empty: the server makes one
     uint32_t maxPlayers = 0;  // 0: no limit beyond the server's
     bool isVisible = true;
     bool isOpen = true;

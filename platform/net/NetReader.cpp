@@ -272,7 +272,9 @@ bool NetReader::SkipValueAt(int depth) {
     uint8_t tag = U8();
     if (!ok) return false;
     switch (tag) {
-        case 0: case 1: case 2: return true;
+        case 0:
+        case 1:
+        case 2: return true;
         case 3: return Skip(1);
         case 4: {
             int64_t v = VarI();

@@ -8,18 +8,18 @@
 // Why a connection ended, numbered as the game's connection manager expects them.
 enum class DisconnectCause : int {
     None = 0,
-    ExceptionOnConnect = 1,       // the server did not answer the connection attempt
-    DnsExceptionOnConnect = 2,    // the host name did not resolve
-    ServerAddressInvalid = 3,     // empty host or port 0
-    Exception = 4,                // the transport could not be set up
+    ExceptionOnConnect = 1,     // the server did not answer the connection attempt
+    DnsExceptionOnConnect = 2,  // the host name did not resolve
+    ServerAddressInvalid = 3,   // empty host or port 0
+    Exception = 4,              // the transport could not be set up
     ServerTimeout = 5,
-    ClientTimeout = 6,            // nothing heard from the server for the timeout
-    DisconnectByServerLogic = 7,  // the server refused a malformed message
+    ClientTimeout = 6,                    // nothing heard from the server for the timeout
+    DisconnectByServerLogic = 7,          // the server refused a malformed message
     DisconnectByServerReasonUnknown = 8,  // the server went away (shut down, or gave no reason)
-    InvalidAuthentication = 9,    // wrong app id or protocol version
+    InvalidAuthentication = 9,            // wrong app id or protocol version
     CustomAuthenticationFailed = 10,
     AuthenticationTicketExpired = 11,
-    MaxCcuReached = 12,           // the server holds its maximum number of clients
+    MaxCcuReached = 12,  // the server holds its maximum number of clients
     InvalidRegion = 13,
     OperationNotAllowedInCurrentState = 14,
     DisconnectByClientLogic = 15,     // this client called Disconnect
@@ -42,12 +42,12 @@ enum class ClientState : int {
 };
 
 enum class RpcTarget : uint8_t {
-    All = 0,            // here at once, everybody else through the server
+    All = 0,  // here at once, everybody else through the server
     Others = 1,
     MasterClient = 2,
-    AllBuffered = 3,    // as All, and kept by the server for players who join later
+    AllBuffered = 3,  // as All, and kept by the server for players who join later
     OthersBuffered = 4,
-    AllViaServer = 5,   // everybody, this client included, in the order the server saw the calls
+    AllViaServer = 5,  // everybody, this client included, in the order the server saw the calls
     AllBufferedViaServer = 6,
 };
 

@@ -1,7 +1,7 @@
 #include "net/NetValue.h"
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "net/NetHashtable.h"
@@ -54,7 +54,11 @@ NetValue NetValue::MakeBytes(std::vector<uint8_t> b) {
 }
 
 NetValue::NetValue(const NetValue& o)
-    : type(o.type), scalar(o.scalar), text(o.text), bytes(o.bytes), items(o.items),
+    : type(o.type),
+      scalar(o.scalar),
+      text(o.text),
+      bytes(o.bytes),
+      items(o.items),
       table(o.table ? std::make_unique<NetHashtable>(*o.table) : nullptr) {}
 NetValue::NetValue(NetValue&& o) noexcept = default;
 NetValue& NetValue::operator=(const NetValue& o) {
@@ -100,7 +104,9 @@ float NetValue::AsFloat(float fallback) const {
     switch (type) {
         case Type::Float: return scalar.f[0];
         case Type::Double: return static_cast<float>(scalar.f64);
-        case Type::Byte: case Type::Int: case Type::Long: return static_cast<float>(AsLong());
+        case Type::Byte:
+        case Type::Int:
+        case Type::Long: return static_cast<float>(AsLong());
         default: return fallback;
     }
 }
@@ -109,7 +115,9 @@ double NetValue::AsDouble(double fallback) const {
     switch (type) {
         case Type::Float: return scalar.f[0];
         case Type::Double: return scalar.f64;
-        case Type::Byte: case Type::Int: case Type::Long: return static_cast<double>(AsLong());
+        case Type::Byte:
+        case Type::Int:
+        case Type::Long: return static_cast<double>(AsLong());
         default: return fallback;
     }
 }
@@ -170,11 +178,25 @@ std::string NetValue::ToString() const {
         case Type::Bool: s = scalar.b ? "true" : "false"; break;
         case Type::Byte: s = std::to_string(scalar.u8); break;
         case Type::Int: s = std::to_string(scalar.i32); break;
-        case Type::Long: s = std::to_string(scalar.i64); s += 'L'; break;
-        case Type::Float: s = FloatText(scalar.f[0]); s += 'f'; break;
+        case Type::Long:
+            s = std::to_string(scalar.i64);
+            s += 'L';
+            break;
+        case Type::Float:
+            s = FloatText(scalar.f[0]);
+            s += 'f';
+            break;
         case Type::Double: s = FloatText(scalar.f64); break;
-        case Type::String: s += '"'; s += text; s += '"'; break;
-        case Type::Bytes: s = "byte["; s += std::to_string(bytes.size()); s += ']'; break;
+        case Type::String:
+            s += '"';
+            s += text;
+            s += '"';
+            break;
+        case Type::Bytes:
+            s = "byte[";
+            s += std::to_string(bytes.size());
+            s += ']';
+            break;
         case Type::Vector2: floats(2); break;
         case Type::Vector3: floats(3); break;
         case Type::Quaternion: floats(4); break;

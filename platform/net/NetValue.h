@@ -25,8 +25,20 @@ class NetValue {
 public:
     // The numbers are the wire tags (a Bool is tag 1 when false, 2 when true); never renumber.
     enum class Type : uint8_t {
-        Null = 0, Bool = 1, Byte = 3, Int = 4, Long = 5, Float = 6, Double = 7, String = 8, Bytes = 9,
-        Vector2 = 10, Vector3 = 11, Quaternion = 12, Array = 13, Table = 14,
+        Null = 0,
+        Bool = 1,
+        Byte = 3,
+        Int = 4,
+        Long = 5,
+        Float = 6,
+        Double = 7,
+        String = 8,
+        Bytes = 9,
+        Vector2 = 10,
+        Vector3 = 11,
+        Quaternion = 12,
+        Array = 13,
+        Table = 14,
     };
 
     NetValue();

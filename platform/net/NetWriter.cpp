@@ -21,9 +21,7 @@ void NetWriter::VarU(uint64_t v) {
     buffer.push_back(static_cast<uint8_t>(v));
 }
 
-void NetWriter::VarI(int64_t v) {
-    VarU((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
-}
+void NetWriter::VarI(int64_t v) { VarU((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
 
 void NetWriter::F32(float v) {
     uint32_t bits;
@@ -82,13 +80,34 @@ void NetWriter::Value(const NetValue& v) {
     switch (v.GetType()) {
         case T::Null: U8(0); break;
         case T::Bool: U8(v.AsBool() ? 2 : 1); break;
-        case T::Byte: U8(3); U8(v.AsByte()); break;
-        case T::Int: U8(4); VarI(v.AsInt()); break;
-        case T::Long: U8(5); VarI(v.AsLong()); break;
-        case T::Float: U8(6); F32(v.AsFloat()); break;
-        case T::Double: U8(7); F64(v.AsDouble()); break;
-        case T::String: U8(8); Str(v.AsString()); break;
-        case T::Bytes: U8(9); Blob(v.AsBytes().data(), v.AsBytes().size()); break;
+        case T::Byte:
+            U8(3);
+            U8(v.AsByte());
+            break;
+        case T::Int:
+            U8(4);
+            VarI(v.AsInt());
+            break;
+        case T::Long:
+            U8(5);
+            VarI(v.AsLong());
+            break;
+        case T::Float:
+            U8(6);
+            F32(v.AsFloat());
+            break;
+        case T::Double:
+            U8(7);
+            F64(v.AsDouble());
+            break;
+        case T::String:
+            U8(8);
+            Str(v.AsString());
+            break;
+        case T::Bytes:
+            U8(9);
+            Blob(v.AsBytes().data(), v.AsBytes().size());
+            break;
         case T::Vector2: {
             U8(10);
             NetVector2 p = v.AsVector2();
@@ -96,9 +115,21 @@ void NetWriter::Value(const NetValue& v) {
             F32(p.y);
             break;
         }
-        case T::Vector3: U8(11); Vec3(v.AsVector3()); break;
-        case T::Quaternion: U8(12); Quat(v.AsQuaternion()); break;
-        case T::Array: U8(13); Values(v.AsArray()); break;
-        case T::Table: U8(14); Table(v.AsTable()); break;
+        case T::Vector3:
+            U8(11);
+            Vec3(v.AsVector3());
+            break;
+        case T::Quaternion:
+            U8(12);
+            Quat(v.AsQuaternion());
+            break;
+        case T::Array:
+            U8(13);
+            Values(v.AsArray());
+            break;
+        case T::Table:
+            U8(14);
+            Table(v.AsTable());
+            break;
     }
 }

@@ -4,9 +4,9 @@
 // Triggers report overlaps (OnTriggerEnter/Exit) and never push.
 #include <memory>
 
-#include "engine/object/Behaviour.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Ray.h"
+#include "engine/object/Behaviour.h"
 #include "physics/RaycastHit.h"
 
 class Rigidbody;

@@ -21,8 +21,8 @@ struct ContactPoint {
 struct Collision {
     // The other side.
     Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;     // null for a static collider
-    GameObject* gameObject = nullptr;   // the rigidbody's object when there is one, else the collider's
+    Rigidbody* rigidbody = nullptr;    // null for a static collider
+    GameObject* gameObject = nullptr;  // the rigidbody's object when there is one, else the collider's
     Transform* transform = nullptr;
     // Velocity of this side minus the other's, at the first contact.
     Vector3 relativeVelocity;

@@ -34,8 +34,8 @@ bool ValidLayer(int l) { return l >= 0 && l < 32; }
 PhysicsWorld::QueryOptions Options(int mask, QueryTriggerInteraction q, const Rigidbody* ignore = nullptr) {
     PhysicsWorld::QueryOptions o;
     o.layerMask = mask;
-    o.hitTriggers = q == QueryTriggerInteraction::Collide ||
-                    (q == QueryTriggerInteraction::UseGlobal && g_queriesHitTriggers);
+    o.hitTriggers =
+        q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && g_queriesHitTriggers);
     o.ignoreBody = ignore;
     return o;
 }

@@ -68,8 +68,7 @@ public:
                         int layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignoreBody);
     // Every hit along the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Mathf::Infinity,
-                                              int layerMask = DefaultRaycastLayers,
+                                              float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // A sphere swept from origin along direction; colliders it overlaps at the start are not reported.

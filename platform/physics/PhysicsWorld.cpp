@@ -2,7 +2,6 @@
 
 #include "internal/ShapeQueries.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -82,8 +81,8 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<LayerFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(ToBt(Physics::gravity()));
@@ -205,8 +204,9 @@ void PhysicsWorld::BuildShape(Collider* c) {
         s->shapeOffset = Vector3::Scale(sphere->center(), scale);
     } else if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) {
         const int axis = std::clamp(cap->direction(), 0, 2);
-        const float radialScale = axis == 0 ? std::max(as.y, as.z) : axis == 1 ? std::max(as.x, as.z)
-                                                                               : std::max(as.x, as.y);
+        const float radialScale = axis == 0   ? std::max(as.y, as.z)
+                                  : axis == 1 ? std::max(as.x, as.z)
+                                              : std::max(as.x, as.y);
         const float r = std::max(1e-4f, std::fabs(cap->radius()) * radialScale);
         const float total = std::fabs(cap->height()) * as[axis];
         const float cyl = std::max(0.0f, total - 2.0f * r);
@@ -271,8 +271,7 @@ bool PhysicsWorld::ShapeWorldTransformAndShape(const Collider* c, btTransform& o
 void PhysicsWorld::Detach(Collider* c) {
     ColliderState* s = c->state();
     switch (s->mode) {
-        case ColliderState::Mode::None:
-            break;
+        case ColliderState::Mode::None: break;
         case ColliderState::Mode::Static:
         case ColliderState::Mode::Trigger:
             if (s->object) world_->removeCollisionObject(s->object.get());
@@ -393,7 +392,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
         }
     }
     btCollisionShape* shape = s->children.empty() ? static_cast<btCollisionShape*>(s->empty.get())
-                                                   : static_cast<btCollisionShape*>(s->compound.get());
+                                                  : static_cast<btCollisionShape*>(s->compound.get());
     body->setCollisionShape(shape);
     body->setFriction(friction);
     body->setRestitution(restitution);
@@ -401,7 +400,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     const float mass = rb->mass();
     btVector3 inertia(mass * 0.1f, mass * 0.1f, mass * 0.1f);
     if (!s->children.empty()) s->compound->calculateLocalInertia(mass, inertia);
-    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb->isKinematic()) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         body->setMassProps(0.0f, btVector3(0, 0, 0));
@@ -414,10 +414,10 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     body->setCollisionFlags(flags);
     body->updateInertiaTensor();
     const int c = rb->constraints();
-    body->setLinearFactor(btVector3((c & FreezePositionX) ? 0 : 1, (c & FreezePositionY) ? 0 : 1,
-                                    (c & FreezePositionZ) ? 0 : 1));
-    body->setAngularFactor(btVector3((c & FreezeRotationX) ? 0 : 1, (c & FreezeRotationY) ? 0 : 1,
-                                     (c & FreezeRotationZ) ? 0 : 1));
+    body->setLinearFactor(
+        btVector3((c & FreezePositionX) ? 0 : 1, (c & FreezePositionY) ? 0 : 1, (c & FreezePositionZ) ? 0 : 1));
+    body->setAngularFactor(
+        btVector3((c & FreezeRotationX) ? 0 : 1, (c & FreezeRotationY) ? 0 : 1, (c & FreezeRotationZ) ? 0 : 1));
     body->setDamping(0.0f, 0.0f);
 
     const btTransform bt = BodyTransformFromObject(*s);
@@ -594,7 +594,8 @@ void PhysicsWorld::ApplyDrag(float dt) {
         btRigidBody* body = s->body.get();
         if (!body->isActive()) continue;
         // Drag as the engine defines it: v *= 1 - drag * dt, never reversing.
-        if (rb->drag() > 0.0f) body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1.0f - rb->drag() * dt));
+        if (rb->drag() > 0.0f)
+            body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1.0f - rb->drag() * dt));
         if (rb->angularDrag() > 0.0f)
             body->setAngularVelocity(body->getAngularVelocity() * std::max(0.0f, 1.0f - rb->angularDrag() * dt));
     }
@@ -778,11 +779,19 @@ void PhysicsWorld::DispatchEvents() {
         Collider* b = e.b.get();
         if (!a || !b) continue;
         if (e.enter) {
-            SendToSide(a, [&](Behaviour* x) { if (Object::IsAlive(b)) x->OnTriggerEnter(b); });
-            SendToSide(b, [&](Behaviour* x) { if (Object::IsAlive(a)) x->OnTriggerEnter(a); });
+            SendToSide(a, [&](Behaviour* x) {
+                if (Object::IsAlive(b)) x->OnTriggerEnter(b);
+            });
+            SendToSide(b, [&](Behaviour* x) {
+                if (Object::IsAlive(a)) x->OnTriggerEnter(a);
+            });
         } else {
-            SendToSide(a, [&](Behaviour* x) { if (Object::IsAlive(b)) x->OnTriggerExit(b); });
-            SendToSide(b, [&](Behaviour* x) { if (Object::IsAlive(a)) x->OnTriggerExit(a); });
+            SendToSide(a, [&](Behaviour* x) {
+                if (Object::IsAlive(b)) x->OnTriggerExit(b);
+            });
+            SendToSide(b, [&](Behaviour* x) {
+                if (Object::IsAlive(a)) x->OnTriggerExit(a);
+            });
         }
     }
     for (auto& e : contactEvents) {
@@ -894,8 +903,8 @@ struct OverlapCallback : public btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::RaycastClosest(const Vector3& from, const Vector3& dir, float maxDistance,
-                                  const QueryOptions& opt, RaycastHit* hit) {
+bool PhysicsWorld::RaycastClosest(const Vector3& from, const Vector3& dir, float maxDistance, const QueryOptions& opt,
+                                  RaycastHit* hit) {
     SyncStructure();
     const Vector3 d = dir.normalized();
     if (d == Vector3::zero || !(maxDistance > 0.0f)) return false;

@@ -183,7 +183,8 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
         case ForceMode::Impulse: b->applyTorqueImpulse(ToBt(torque)); break;
         // The mass-independent modes change the angular velocity directly.
         case ForceMode::Acceleration:
-            b->setAngularVelocity(b->getAngularVelocity() + ToBt(torque * Time::fixedDeltaTime()) * b->getAngularFactor());
+            b->setAngularVelocity(b->getAngularVelocity() +
+                                  ToBt(torque * Time::fixedDeltaTime()) * b->getAngularFactor());
             break;
         case ForceMode::VelocityChange:
             b->setAngularVelocity(b->getAngularVelocity() + ToBt(torque) * b->getAngularFactor());

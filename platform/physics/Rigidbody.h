@@ -4,9 +4,9 @@
 // Setters work before the body has joined the world (they are kept until it does).
 #include <memory>
 
-#include "engine/object/Behaviour.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
 
 enum class ForceMode {
     Force = 0,           // newtons, over the step, mass-dependent

@@ -205,8 +205,7 @@ bool CastAgainstShape(const btCollisionShape* shape, const btTransform& world, c
             ok = SegmentCapsule(o, d, p, q, cap->getRadius() + radius, t, n);
             break;
         }
-        case EMPTY_SHAPE_PROXYTYPE:
-            return false;
+        case EMPTY_SHAPE_PROXYTYPE: return false;
         default: {
             // Meshes and hulls: Bullet's own tests in world space.
             btCollisionObject probe;

@@ -13,8 +13,7 @@ struct AnalyticsParameter {
         : name(std::move(name)), kind(Kind::Text), text(value ? value : "") {}
     AnalyticsParameter(std::string name, std::int64_t value)
         : name(std::move(name)), kind(Kind::Integer), integer(value) {}
-    AnalyticsParameter(std::string name, int value)
-        : name(std::move(name)), kind(Kind::Integer), integer(value) {}
+    AnalyticsParameter(std::string name, int value) : name(std::move(name)), kind(Kind::Integer), integer(value) {}
     AnalyticsParameter(std::string name, double value) : name(std::move(name)), kind(Kind::Real), real(value) {}
 
     std::string name;

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
-#include "engine/json/JsonUtility.h"
-#include "engine/assets/Resources.h"
 #include "engine/object/Time.h"
 
 namespace fs = std::filesystem;
@@ -75,10 +75,14 @@ void ReadEnvironmentOnce() {
 }
 
 bool ParseMode(const std::string& text, AssetPackDeliveryMode& mode) {
-    if (text == "install-time") mode = AssetPackDeliveryMode::InstallTime;
-    else if (text == "fast-follow") mode = AssetPackDeliveryMode::FastFollow;
-    else if (text == "on-demand") mode = AssetPackDeliveryMode::OnDemand;
-    else return false;
+    if (text == "install-time")
+        mode = AssetPackDeliveryMode::InstallTime;
+    else if (text == "fast-follow")
+        mode = AssetPackDeliveryMode::FastFollow;
+    else if (text == "on-demand")
+        mode = AssetPackDeliveryMode::OnDemand;
+    else
+        return false;
     return true;
 }
 

@@ -56,7 +56,7 @@ std::string NewUserId() {
     std::random_device rd;
     std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
     std::uint64_t hi = gen(), lo = gen();
-    hi = (hi & ~0xF000ull) | 0x4000ull;                   // version 4
+    hi = (hi & ~0xF000ull) | 0x4000ull;                  // version 4
     lo = (lo & ~(0xC000ull << 48)) | (0x8000ull << 48);  // RFC 4122 variant
     char buf[37];
     std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
@@ -94,7 +94,8 @@ void LoadDevice() {
             if (j.contains("permission") && j["permission"].is_boolean()) s.permission = j["permission"].get<bool>();
         } catch (const std::exception&) {
         }
-        if (s.userId.empty()) Debug::LogWarning("[PushSdk] Unreadable device registration in " + path + "; registering anew");
+        if (s.userId.empty())
+            Debug::LogWarning("[PushSdk] Unreadable device registration in " + path + "; registering anew");
     }
     if (s.userId.empty()) {
         s.userId = NewUserId();
@@ -204,7 +205,9 @@ void PushSdk::Receive(const PushNotification& n) {
         return;
     }
     switch (s.inFocus) {
-        case PushDisplayType::Notification: Debug::Log("[PushSdk] System notification: " + n.title + " - " + n.body); break;
+        case PushDisplayType::Notification:
+            Debug::Log("[PushSdk] System notification: " + n.title + " - " + n.body);
+            break;
         case PushDisplayType::InAppAlert: Debug::Log("[PushSdk] In-app alert: " + n.title + " - " + n.body); break;
         case PushDisplayType::None: Debug::Log("[PushSdk] Notification received silently: " + n.id); break;
     }

@@ -18,8 +18,8 @@ bool IsAlefForLigature(char32_t c) { return c == 0x0622 || c == 0x0623 || c == 0
 
 // One tag opened somewhere in the text; it stays on the open stack until its closer.
 struct OpenedTag {
-    std::u32string openText;   // as written, e.g. <color=red>
-    std::u32string name;       // lower case, for matching the closer
+    std::u32string openText;  // as written, e.g. <color=red>
+    std::u32string name;      // lower case, for matching the closer
     std::u32string writtenName;
     std::u32string closeText;  // as written, once the closer has been read
 };
@@ -63,11 +63,11 @@ private:
 
     void ShapeLine(std::u32string_view line) {
         const std::vector<int> startStack = open_;
-        std::u32string chars;                    // the line without tags (and without dropped marks)
-        std::vector<size_t> stackOf;             // per char: index into stacks
-        std::vector<std::vector<int>> stacks{open_};  // open tags in effect, outermost first
+        std::u32string chars;                                   // the line without tags (and without dropped marks)
+        std::vector<size_t> stackOf;                            // per char: index into stacks
+        std::vector<std::vector<int>> stacks{open_};            // open tags in effect, outermost first
         std::vector<std::pair<size_t, std::u32string>> strays;  // closers of nothing, before char index
-        std::u32string logical;                  // the line as it goes out when nothing needs reordering
+        std::u32string logical;                                 // the line as it goes out when nothing needs reordering
         bool stackChanged = false;
 
         RichTextTag tag;

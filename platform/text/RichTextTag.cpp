@@ -21,8 +21,7 @@ bool MatchRichTextTag(std::u32string_view text, size_t pos, RichTextTag& tag) {
     if (!closing && needsValue) {
         if (text[i] != U'=') return false;
         const size_t valueStart = ++i;
-        while (i < text.size() && text[i] != U'>' && text[i] != U'<' && text[i] != U'\n' && text[i] != U'\r')
-            ++i;
+        while (i < text.size() && text[i] != U'>' && text[i] != U'<' && text[i] != U'\n' && text[i] != U'\r') ++i;
         if (i == valueStart || i >= text.size()) return false;
     }
     if (name == U"br" && !closing) {  // also <br/> and <br />

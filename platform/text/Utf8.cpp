@@ -23,10 +23,14 @@ Utf8Char DecodeUtf8At(std::string_view text, size_t pos) {
         unsigned char lo = 0x80, hi = 0xBF;
         // The second byte's range rules out overlongs, surrogates and values past U+10FFFF.
         if (j == 1) {
-            if (lead == 0xE0) lo = 0xA0;
-            else if (lead == 0xED) hi = 0x9F;
-            else if (lead == 0xF0) lo = 0x90;
-            else if (lead == 0xF4) hi = 0x8F;
+            if (lead == 0xE0)
+                lo = 0xA0;
+            else if (lead == 0xED)
+                hi = 0x9F;
+            else if (lead == 0xF0)
+                lo = 0x90;
+            else if (lead == 0xF4)
+                hi = 0x8F;
         }
         if (c < lo || c > hi) break;
         cp = (cp << 6) | (c & 0x3F);

@@ -47,8 +47,8 @@ const std::unordered_map<char32_t, char32_t>& PresentationForms() {
 
 bool IsArabicLetter(char32_t c) {
     return (c >= 0x0620 && c <= 0x063F) || (c >= 0x0641 && c <= 0x064A) || c == 0x066E || c == 0x066F ||
-           (c >= 0x0671 && c <= 0x06D3) || c == 0x06D5 || c == 0x06EE || c == 0x06EF ||
-           (c >= 0x06FA && c <= 0x06FC) || c == 0x06FF;
+           (c >= 0x0671 && c <= 0x06D3) || c == 0x06D5 || c == 0x06EE || c == 0x06EF || (c >= 0x06FA && c <= 0x06FC) ||
+           c == 0x06FF;
 }
 
 bool IsOtherWordChar(char32_t c) {
@@ -59,10 +59,14 @@ bool IsOtherWordChar(char32_t c) {
 // Spellings that readers take for the same letter.
 char32_t FoldArabic(char32_t c) {
     switch (c) {
-        case 0x0622: case 0x0623: case 0x0625: case 0x0671: return 0x0627;  // alef with hamza/madda/wasla
-        case 0x0649: case 0x06CC: return 0x064A;                           // alef maksura, Persian yeh
-        case 0x0629: return 0x0647;                                         // teh marbuta
-        case 0x06A9: return 0x0643;                                         // keheh
+        case 0x0622:
+        case 0x0623:
+        case 0x0625:
+        case 0x0671: return 0x0627;  // alef with hamza/madda/wasla
+        case 0x0649:
+        case 0x06CC: return 0x064A;  // alef maksura, Persian yeh
+        case 0x0629: return 0x0647;  // teh marbuta
+        case 0x06A9: return 0x0643;  // keheh
         default: return c;
     }
 }
@@ -261,8 +265,10 @@ std::vector<WordFilter::Span> WordFilter::Find(const std::u32string& text, bool 
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
     std::vector<Span> merged;
     for (const Span& s : spans) {
-        if (!merged.empty() && s.begin <= merged.back().end) merged.back().end = std::max(merged.back().end, s.end);
-        else merged.push_back(s);
+        if (!merged.empty() && s.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, s.end);
+        else
+            merged.push_back(s);
     }
     return merged;
 }

@@ -1,13 +1,13 @@
 #include "vehicle/CustomWheelGenerator.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/object/Prefab.h"
-#include "engine/assets/Resources.h"
 #include "vehicle/WheelParts.h"
 
 namespace Orvan::CarCustomization {

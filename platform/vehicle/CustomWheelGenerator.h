@@ -4,9 +4,9 @@
 // TireRadius is what the car's physics wheel uses as its radius.
 #include <vector>
 
+#include "engine/math/Vector3.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
-#include "engine/math/Vector3.h"
 
 class GameObject;
 class Material;
@@ -17,17 +17,17 @@ namespace Orvan::CarCustomization {
 
 class CustomWheelGenerator : public Behaviour {
 public:
-    Ref<GameObject> BrakeDisk;         // shown inside the rim (scene data)
-    int Width = 200;                   // tire width, millimetres
-    int Profile = 40;                  // tire aspect ratio, percent
-    float TireOffset = 1.0f;           // factor for the tire vertices' x when resizing
-    float TireLocalPosOffset = 0.027f; // sideways offset of the tire from the wheel centre
+    Ref<GameObject> BrakeDisk;          // shown inside the rim (scene data)
+    int Width = 200;                    // tire width, millimetres
+    int Profile = 40;                   // tire aspect ratio, percent
+    float TireOffset = 1.0f;            // factor for the tire vertices' x when resizing
+    float TireLocalPosOffset = 0.027f;  // sideways offset of the tire from the wheel centre
     float TireLocalScaleOffset = 1.015f;
-    int RimSize = 18;                  // rim diameter, inches
-    Ref<MeshFilter> Tire;              // the tire's side mesh (set when the tire is built)
-    Ref<GameObject> Rim;               // the rim instance
-    float RimDiameter = 0.0f;          // metres
-    float TireRadius = 0.0f;           // metres
+    int RimSize = 18;          // rim diameter, inches
+    Ref<MeshFilter> Tire;      // the tire's side mesh (set when the tire is built)
+    Ref<GameObject> Rim;       // the rim instance
+    float RimDiameter = 0.0f;  // metres
+    float TireRadius = 0.0f;   // metres
 
     Prefab* RimModel() const { return rimModel.get(); }
     // Spawns the rim on the first model; later models only swap the rim instance's mesh.

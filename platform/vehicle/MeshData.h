@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/json/JsonUtility.h"
-#include "engine/object/ScriptableObject.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/ScriptableObject.h"
 
 class Mesh;
 

@@ -11,7 +11,7 @@ struct RimStyle {
     int Spokes = 5;
     float SpokeWidth = 0.12f;  // across, in units of the rim's 1 m diameter
     float HubRadius = 0.12f;
-    float Dish = 0.04f;        // how far the spokes sit outboard of the rim's centre plane
+    float Dish = 0.04f;  // how far the spokes sit outboard of the rim's centre plane
     BRIMOR_FIELDS(RimStyle, Name, Spokes, SpokeWidth, HubRadius, Dish)
 };
 

@@ -2,8 +2,8 @@
 // The on-screen steering wheel: dragged around its centre it turns up to maximumSteeringAngle either way
 // and reports input() from -1 (full left) to 1 (full right); let go, it turns back to the middle.
 // The UI feeds it pointer positions in screen pixels; on a RectTransform it also shows its angle.
-#include "engine/object/Behaviour.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Behaviour.h"
 
 class SteeringWheel : public Behaviour {
 public:

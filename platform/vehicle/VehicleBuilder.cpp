@@ -1,8 +1,8 @@
 #include "vehicle/VehicleBuilder.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/assets/Resources.h"
 #include "engine/object/Prefab.h"
 #include "physics/BoxCollider.h"
 #include "physics/LayerMask.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/render/Camera.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
 
 void VehicleCamera::SetCameraMode(int mode) { mode_ = ((mode % kModeCount) + kModeCount) % kModeCount; }
 
@@ -36,12 +36,8 @@ void VehicleCamera::View(Vector3& position, Quaternion& rotation) const {
             position = t->position() + Vector3::up * topHeight - fwd * 0.01f;
             rotation = Quaternion::LookRotation(t->position() - position, fwd);
             return;
-        case FarChase:
-            position = t->position() - fwd * farChaseDistance + Vector3::up * farChaseHeight;
-            break;
-        default:
-            position = t->position() - fwd * chaseDistance + Vector3::up * chaseHeight;
-            break;
+        case FarChase: position = t->position() - fwd * farChaseDistance + Vector3::up * farChaseHeight; break;
+        default: position = t->position() - fwd * chaseDistance + Vector3::up * chaseHeight; break;
     }
     rotation = Quaternion::LookRotation(focus - position);
 }

@@ -2,10 +2,10 @@
 // The driving camera: follows its target car in one of its view modes and eases into each new view.
 // Modes, in ChangeCamera order: 0 chase (close behind), 1 far chase, 2 top (from above), 3 hood.
 // The Camera itself sits on this object or a child.
-#include "engine/object/Behaviour.h"
 #include "engine/math/Quaternion.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class Camera;
 class Transform;

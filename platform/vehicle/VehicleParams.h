@@ -16,7 +16,7 @@ struct VehicleParams {
     std::vector<float> GearRatios{3.4f, 2.25f, 1.65f, 1.3f, 1.05f, 0.86f};
     float ReverseRatio = 3.3f;
     float ShiftTime = 0.25f;
-    float UpshiftRPM = 0.9f;    // fraction of MaxEngineRPM
+    float UpshiftRPM = 0.9f;  // fraction of MaxEngineRPM
     float DownshiftRPM = 0.45f;
     DriveType Drive = DriveType::RearWheels;
     float MaxSpeed = 220.0f;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/json/JsonUtility.h"
-#include "engine/object/ScriptableObject.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/ScriptableObject.h"
 #include "vehicle/VehicleParams.h"
 
 struct WheelTemplate {

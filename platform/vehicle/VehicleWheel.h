@@ -3,10 +3,10 @@
 // `center` (local to the wheel object) and runs down the wheel object's -up for suspensionDistance + radius;
 // at full extension the wheel's centre sits suspensionDistance below `center`. The vehicle model drives it
 // every physics step (VehiclePhysics); this component holds the geometry, the spring and the last contact.
+#include "engine/math/Vector3.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
 #include "engine/object/Transform.h"
-#include "engine/math/Vector3.h"
 
 class Collider;
 class Transform;

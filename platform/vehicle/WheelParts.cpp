@@ -3,15 +3,15 @@
 #include <cmath>
 #include <map>
 
+#include "engine/assets/Resources.h"
+#include "engine/math/Mathf.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
 #include "engine/render/Material.h"
-#include "engine/math/Mathf.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/object/Prefab.h"
-#include "engine/assets/Resources.h"
 #include "vehicle/MeshData.h"
 #include "vehicle/RimStyles.h"
 
@@ -76,9 +76,10 @@ struct Shape {
     void Annulus(float x, float rIn, float rOut, int segments, float facing) {
         for (int k = 0; k < segments; ++k) {
             const float a0 = 2.0f * Mathf::PI * k / segments, a1 = 2.0f * Mathf::PI * (k + 1) / segments;
-            Quad(Vector3(x, rIn * std::sin(a0), rIn * std::cos(a0)), Vector3(x, rOut * std::sin(a0), rOut * std::cos(a0)),
-                 Vector3(x, rOut * std::sin(a1), rOut * std::cos(a1)), Vector3(x, rIn * std::sin(a1), rIn * std::cos(a1)),
-                 Vector3(facing, 0, 0));
+            Quad(Vector3(x, rIn * std::sin(a0), rIn * std::cos(a0)),
+                 Vector3(x, rOut * std::sin(a0), rOut * std::cos(a0)),
+                 Vector3(x, rOut * std::sin(a1), rOut * std::cos(a1)),
+                 Vector3(x, rIn * std::sin(a1), rIn * std::cos(a1)), Vector3(facing, 0, 0));
         }
     }
     std::shared_ptr<Mesh> Build(const std::string& name) const {

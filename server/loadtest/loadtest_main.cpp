@@ -254,8 +254,10 @@ private:
                     if (enet_host_service(h, &ev, 0) <= 0) continue;
                     any = true;
                     do {
-                        if (ev.type == ENET_EVENT_TYPE_RECEIVE) Relay(ev.peer, ev.packet);
-                        else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) Leave(ev.peer);
+                        if (ev.type == ENET_EVENT_TYPE_RECEIVE)
+                            Relay(ev.peer, ev.packet);
+                        else if (ev.type == ENET_EVENT_TYPE_DISCONNECT)
+                            Leave(ev.peer);
                     } while (enet_host_check_events(h, &ev) > 0);
                 }
                 if (!any) break;
@@ -698,9 +700,10 @@ int main(int argc, char** argv) {
     for (int t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(shared, std::move(split[t])));
     for (auto& w : workers) pool.emplace_back([&w] { w->Run(); });
 
-    std::printf("brimor-loadtest: %d rooms x %d players = %d players (%s, %d socket%s, server on cpu %d, %d client threads%s)\n",
-                opt.rooms, opt.players, total, where.c_str(), shards, shards > 1 ? "s" : "", opt.serverCpu, threads,
-                opt.spin ? ", spinning" : "");
+    std::printf(
+        "brimor-loadtest: %d rooms x %d players = %d players (%s, %d socket%s, server on cpu %d, %d client threads%s)\n",
+        opt.rooms, opt.players, total, where.c_str(), shards, shards > 1 ? "s" : "", opt.serverCpu, threads,
+        opt.spin ? ", spinning" : "");
     std::fflush(stdout);
     const double joinDeadline = NowSeconds() + 30;
     while (shared.playing < total && NowSeconds() < joinDeadline && shared.failed == 0)
@@ -755,9 +758,10 @@ int main(int argc, char** argv) {
                 expected > 0 ? 100.0 * received / expected : 0);
     Histogram all = shared.stateLatency;
     all.Merge(shared.rpcLatency);
-    std::printf("  latency:   p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (state p99 %.2f, RPC p99 %.2f)\n",
-                all.PercentileMs(0.5), all.PercentileMs(0.9), all.PercentileMs(0.99), all.PercentileMs(0.999), all.maxMs,
-                shared.stateLatency.PercentileMs(0.99), shared.rpcLatency.PercentileMs(0.99));
+    std::printf(
+        "  latency:   p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (state p99 %.2f, RPC p99 %.2f)\n",
+        all.PercentileMs(0.5), all.PercentileMs(0.9), all.PercentileMs(0.99), all.PercentileMs(0.999), all.maxMs,
+        shared.stateLatency.PercentileMs(0.99), shared.rpcLatency.PercentileMs(0.99));
     const double relayedMessages = received;
     if (std::isnan(serverSeconds)) {
         std::printf("  server:    CPU unknown (no stats reply)\n");

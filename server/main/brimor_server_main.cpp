@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         } else if (a == "--app-id") {
             cfg.appId = value("--app-id");
         } else if (a == "--max-clients") {
-            if (!ParseInt(value("--max-clients"), 1, 1000000, n)) return std::fprintf(stderr, "brimor-server: bad --max-clients\n"), 2;
+            if (!ParseInt(value("--max-clients"), 1, 1000000, n))
+                return std::fprintf(stderr, "brimor-server: bad --max-clients\n"), 2;
             cfg.maxClients = static_cast<int>(n);
         } else if (a == "--shards") {
             if (!ParseInt(value("--shards"), 1, 64, n)) return std::fprintf(stderr, "brimor-server: bad --shards\n"), 2;

@@ -2,8 +2,8 @@
 // Small UI builders for the window tests: rects placed in screen pixels from the bottom-left corner.
 #include <string>
 
-#include "engine/ui/Canvas.h"
 #include "engine/object/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -23,7 +23,8 @@ inline RectTransform* Place(GameObject* go, float x, float y, float w, float h) 
     return rt;
 }
 
-inline Image* MakeImage(Transform* parent, const std::string& name, float x, float y, float w, float h, const Color& c) {
+inline Image* MakeImage(Transform* parent, const std::string& name, float x, float y, float w, float h,
+                        const Color& c) {
     GameObject* go = CreateUIObject(name, parent);
     Place(go, x, y, w, h);
     Image* img = go->AddComponent<Image>();

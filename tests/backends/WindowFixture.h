@@ -16,20 +16,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/EngineFixture.h"
 #include "backends/DesktopBackend.h"
 #include "backends/GLRenderBackend.h"
-#include "engine/render/Camera.h"
 #include "engine/math/Color.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Screen.h"
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderBackend.h"
-#include "engine/object/Screen.h"
-#include "engine/object/Transform.h"
+#include "support/EngineFixture.h"
 
 namespace testwin {
 
@@ -57,8 +57,8 @@ private:
             freopen("/dev/null", "w", stderr);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -112,7 +112,8 @@ inline std::shared_ptr<Mesh> BoxMesh(const Vector3& size = Vector3::one) {
     std::vector<Vector2> uv;
     std::vector<int> tri;
     const Vector3 h = size * 0.5f;
-    const Vector3 normals[6] = {Vector3::right, Vector3::left, Vector3::up, Vector3::down, Vector3::forward, Vector3::back};
+    const Vector3 normals[6] = {Vector3::right, Vector3::left,    Vector3::up,
+                                Vector3::down,  Vector3::forward, Vector3::back};
     for (const Vector3& nn : normals) {
         // Two axes across the face.
         const Vector3 a = std::fabs(nn.y) > 0.5f ? Vector3::right : Vector3::up;
@@ -182,7 +183,9 @@ inline Light* Sun(const Vector3& direction, float intensity = 1.0f, LightShadows
 struct Picture {
     int width = 0, height = 0;
     std::vector<Color32> px;  // bottom row first
-    Color32 At(int x, int y) const { return px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    Color32 At(int x, int y) const {
+        return px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
     Color32 At(const Vector3& screenPoint) const {
         return At(static_cast<int>(screenPoint.x), static_cast<int>(screenPoint.y));
     }

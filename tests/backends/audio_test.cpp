@@ -1,7 +1,7 @@
 // The desktop mixer sample by sample: mixer groups in dB, looping and one-shot clips, pitch, 3D
 // placement, the procedural engine note, and the SDL device (dummy driver).
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "backends/AudioMixdown.h"
@@ -30,7 +30,8 @@ std::shared_ptr<AudioClip> Constant(float value, int frames, int channels = 1) {
 std::shared_ptr<AudioClip> Sine(float hz, int frames) {
     std::shared_ptr<AudioClip> clip = AudioClip::Create("sine", frames, 1, kRate);
     std::vector<float> data(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) data[static_cast<size_t>(i)] = std::sin(6.2831853f * hz * static_cast<float>(i) / kRate);
+    for (int i = 0; i < frames; ++i)
+        data[static_cast<size_t>(i)] = std::sin(6.2831853f * hz * static_cast<float>(i) / kRate);
     clip->SetData(data, 0);
     return clip;
 }
@@ -172,14 +173,16 @@ TEST_F(AudioMixTest, EngineSoundPitchFollowsRpm) {
         double top = 0.0;
         for (int lag = 10; lag < 2000; ++lag) {
             double sum = 0;
-            for (size_t i = 0; i + static_cast<size_t>(lag) < v.size(); ++i) sum += v[i] * v[i + static_cast<size_t>(lag)];
+            for (size_t i = 0; i + static_cast<size_t>(lag) < v.size(); ++i)
+                sum += v[i] * v[i + static_cast<size_t>(lag)];
             score[static_cast<size_t>(lag)] = sum / static_cast<double>(v.size() - static_cast<size_t>(lag));
             top = std::max(top, score[static_cast<size_t>(lag)]);
         }
         int best = 0;
         for (int lag = 11; lag < 1999 && best == 0; ++lag) {
             const double c = score[static_cast<size_t>(lag)];
-            if (c >= 0.8 * top && c >= score[static_cast<size_t>(lag - 1)] && c >= score[static_cast<size_t>(lag + 1)]) best = lag;
+            if (c >= 0.8 * top && c >= score[static_cast<size_t>(lag - 1)] && c >= score[static_cast<size_t>(lag + 1)])
+                best = lag;
         }
         return best;
     };

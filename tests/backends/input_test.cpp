@@ -5,11 +5,11 @@
 #include "UIBuild.h"
 #include "WindowFixture.h"
 #include "backends/SdlInputBackend.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
-#include "engine/input/Input.h"
-#include "engine/input/TouchControls.h"
 
 using namespace testwin;
 

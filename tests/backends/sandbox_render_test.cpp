@@ -1,8 +1,8 @@
 // The driving sandbox in the window, once, for a person to look at (build/.../screenshots).
 #ifdef BRIMOR_TEST_HAVE_SANDBOX
 #include "WindowFixture.h"
-#include "engine/render/Renderer.h"
 #include "engine/object/SceneManager.h"
+#include "engine/render/Renderer.h"
 #include "sandbox/SandboxScene.h"
 
 using namespace testwin;

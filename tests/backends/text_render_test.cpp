@@ -16,7 +16,8 @@ std::u32string CodePoints(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
         char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+        for (int k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
         out.push_back(cp);
         i += static_cast<size_t>(len);
     }
@@ -53,11 +54,11 @@ TEST(GlyphAtlasTest, DejaVuMetricsReachTextLayout) {
     ASSERT_TRUE(atlas.loaded());
     EXPECT_GT(atlas.Advance(U'W', 20), atlas.Advance(U'i', 20) * 2);
     EXPECT_FLOAT_EQ(atlas.Advance(U'W', 40), 2 * atlas.Advance(U'W', 20));
-    EXPECT_TRUE(atlas.HasGlyph(U'\u0628'));  // ba
-    EXPECT_TRUE(atlas.HasGlyph(U'\uFE91'));  // ba, initial form
-    EXPECT_TRUE(atlas.HasGlyph(U'\uFEFB'));  // lam-alef ligature
+    EXPECT_TRUE(atlas.HasGlyph(U'\u0628'));   // ba
+    EXPECT_TRUE(atlas.HasGlyph(U'\uFE91'));   // ba, initial form
+    EXPECT_TRUE(atlas.HasGlyph(U'\uFEFB'));   // lam-alef ligature
     EXPECT_FALSE(atlas.HasGlyph(U'\u4E2D'));  // CJK: not in this font
-    EXPECT_TRUE(atlas.IsBaked(U'A'));  // Latin is there from the start
+    EXPECT_TRUE(atlas.IsBaked(U'A'));         // Latin is there from the start
 
     atlas.InstallTextMetrics();
     EXPECT_FLOAT_EQ(Text::fontMetrics().advance(nullptr, 20, FontStyle::Normal, U'W'), atlas.Advance(U'W', 20));
@@ -67,8 +68,8 @@ TEST(GlyphAtlasTest, DejaVuMetricsReachTextLayout) {
 }
 
 TEST_F(TextRenderTest, RichTextColourAndAlignment) {
-    Text* rich = MakeLabel(canvas->transform(), "Rich", 20, 250, 600, 60, "<color=#FF0000>RED</color> <b>and</b> white", 40,
-                           Color::white);
+    Text* rich = MakeLabel(canvas->transform(), "Rich", 20, 250, 600, 60, "<color=#FF0000>RED</color> <b>and</b> white",
+                           40, Color::white);
     Text* right = MakeLabel(canvas->transform(), "Right", 20, 100, 600, 60, "right", 30, Color::white);
     right->SetAlignment(TextAnchor::MiddleRight);
     Frames(2);
@@ -100,7 +101,8 @@ TEST_F(TextRenderTest, ShapedArabicDrawsJoinedPresentationForms) {
     // Every letter became a presentation form.
     for (char32_t cp : CodePoints(shaped)) {
         if (cp == U' ') continue;
-        EXPECT_TRUE((cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF)) << std::hex << static_cast<unsigned>(cp);
+        EXPECT_TRUE((cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF))
+            << std::hex << static_cast<unsigned>(cp);
     }
     // The same letters one by one, isolated, in the same visual order.
     std::u32string isolated;

@@ -6,13 +6,13 @@
 
 #include "UIBuild.h"
 #include "WindowFixture.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/object/QualitySettings.h"
-#include "engine/ui/RectMask2D.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
 
 using namespace testwin;
 
@@ -139,7 +139,9 @@ TEST_F(WindowTest, MaterialsEmissionGlassAtlasAndFog) {
     auto atlas = std::make_shared<Texture2D>(64, 64);
     atlas->SetFilterMode(FilterMode::Point);
     std::vector<Color32> cells(64 * 64);
-    auto cellColour = [](int cx, int cy) { return Color32(static_cast<uint8_t>(40 + cx * 60), static_cast<uint8_t>(40 + cy * 60), 90, 255); };
+    auto cellColour = [](int cx, int cy) {
+        return Color32(static_cast<uint8_t>(40 + cx * 60), static_cast<uint8_t>(40 + cy * 60), 90, 255);
+    };
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) cells[static_cast<size_t>(y * 64 + x)] = cellColour(x / 16, y / 16);
     atlas->SetPixels32(cells);
@@ -292,8 +294,8 @@ TEST_F(WindowTest, UIFillGroupAlphaMaskSpriteAndCanvasOrder) {
     // A quarter of a clockwise sweep from the bottom: the lower-left quadrant only.
     EXPECT_EQ(p.At(45, 225), Color32(255, 255, 255, 255));
     EXPECT_EQ(p.At(95, 275), Color32(0, 0, 0, 255));
-    EXPECT_NEAR(p.At(50, 130).r, 128, 2);  // half alpha over black
-    EXPECT_EQ(p.At(550, 70), Color32(0, 0, 255, 255));  // inside the mask
-    EXPECT_EQ(p.At(620, 70), Color32(0, 0, 0, 255));    // clipped
+    EXPECT_NEAR(p.At(50, 130).r, 128, 2);                // half alpha over black
+    EXPECT_EQ(p.At(550, 70), Color32(0, 0, 255, 255));   // inside the mask
+    EXPECT_EQ(p.At(620, 70), Color32(0, 0, 0, 255));     // clipped
     EXPECT_EQ(p.At(170, 120), Color32(0, 255, 0, 255));  // the sprite's rect of its texture
 }

@@ -7,8 +7,8 @@
 #include "core/ObjectPooler.h"
 #include "core/Singleton.h"
 #include "core/SliderLimit.h"
-#include "engine/object/Prefab.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/object/Prefab.h"
 #include "engine/object/SceneManager.h"
 #include "support/EngineFixture.h"
 

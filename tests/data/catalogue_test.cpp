@@ -15,8 +15,8 @@
 #include "data/QualitySettingsBrimor.h"
 #include "data/Translator.h"
 #include "data_fixture.h"
-#include "engine/object/Engine.h"
 #include "engine/assets/Resources.h"
+#include "engine/object/Engine.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(CatalogueTest, ShippedCatalogueLoadsOnceAndHoldsTheStarterCarsAndTheShop)
 }
 
 TEST_F(CatalogueTest, AdsPriceIsThePriceOver1250Truncated) {
-    const std::vector<std::pair<int, int>> cases{{50000, 40}, {1000, 0}, {25000, 20}, {1249, 0},
+    const std::vector<std::pair<int, int>> cases{{50000, 40}, {1000, 0}, {25000, 20},  {1249, 0},
                                                  {1250, 1},   {0, 0},    {250000, 200}};
     for (auto [price, ads] : cases) EXPECT_EQ(Car("X", price).AdsPrice(), ads) << price;
 }
@@ -178,10 +178,12 @@ TEST_F(CatalogueTest, EveryNamedDataAssetShipsWithContent) {
         {"Quality-SettingsBrimor", {"lstQualitySettings"}},
         {"Translation", {"WordList"}},
         {"Car-Default-Custom-Data", {"DefaultData", "RacingCarsData"}},
-        {"Car-Performance-Default-Data", {"DefaultData", "topMaxSpeed", "topAcceleration", "topBrake", "topSuspension"}},
+        {"Car-Performance-Default-Data",
+         {"DefaultData", "topMaxSpeed", "topAcceleration", "topBrake", "topSuspension"}},
         {"Drifting-Points-Data", {"DriftPointsPerSecond", "fullShakeTime", "DefaultData", "RepeatData"}},
-        {"Daily-Rewards-Settings", {"SelectedProgressLoader", "UseWorldClock", "WorldClockUrl", "WorldClockFormat",
-                                    "MaxConnectRetries", "Rewards"}},
+        {"Daily-Rewards-Settings",
+         {"SelectedProgressLoader", "UseWorldClock", "WorldClockUrl", "WorldClockFormat", "MaxConnectRetries",
+          "Rewards"}},
         {"Achievements", {"Achievements"}},
         {"Ads-Settings", {"MediationSDKKey", "InterstitialAds", "RewardedAds", "RewardedInterstitialAds"}},
     };

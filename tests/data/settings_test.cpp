@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/BackManager.h"
@@ -20,16 +20,16 @@
 #include "data/SettingsPanel.h"
 #include "data/Translator.h"
 #include "data_fixture.h"
+#include "engine/assets/PlayerPrefs.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/object/Engine.h"
-#include "engine/ui/Image.h"
-#include "engine/assets/PlayerPrefs.h"
 #include "engine/object/QualitySettings.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/Screen.h"
-#include "engine/ui/Text.h"
 #include "engine/object/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "platform/services/AnalyticsSdk.h"
 
@@ -41,8 +41,10 @@ class SettingsTest : public DataTest {
 protected:
     // Boot 0, garage 1, gameplay 2; every scene but the boot one carries a quality controller.
     static void RegisterScenes(std::function<void()> gameplayExtras = {}) {
-        SceneManager::RegisterScene("DataBoot", [](Scene) {}, 0);
-        SceneManager::RegisterScene("MainMenu", [](Scene) { AddController(); }, 1);
+        SceneManager::RegisterScene(
+            "DataBoot", [](Scene) {}, 0);
+        SceneManager::RegisterScene(
+            "MainMenu", [](Scene) { AddController(); }, 1);
         SceneManager::RegisterScene(
             "Gameplay",
             [gameplayExtras](Scene) {
@@ -50,7 +52,8 @@ protected:
                 if (gameplayExtras) gameplayExtras();
             },
             2);
-        SceneManager::RegisterScene("DataGarageSet", [](Scene) {}, 3);
+        SceneManager::RegisterScene(
+            "DataGarageSet", [](Scene) {}, 3);
     }
     static void AddController() { GameObject::Create("Quality")->AddComponent<QualityController>(); }
     void Load(const std::string& scene, LoadSceneMode mode = LoadSceneMode::Single) {
@@ -102,8 +105,8 @@ TEST_F(SettingsTest, LanguageChangeIsStoredBeforeListenersHearIt) {
 }
 
 TEST_F(SettingsTest, VolumeConversions) {
-    const std::vector<std::pair<float, float>> toDb{{1.0f, 0.0f}, {0.5f, -6.0206f}, {0.1f, -20.0f},
-                                                    {0.0f, -80.0f}, {-0.2f, -80.0f}};
+    const std::vector<std::pair<float, float>> toDb{
+        {1.0f, 0.0f}, {0.5f, -6.0206f}, {0.1f, -20.0f}, {0.0f, -80.0f}, {-0.2f, -80.0f}};
     for (auto [linear, dB] : toDb) {
         EXPECT_NEAR(GameSettings::GetMixerValueFromVolume(linear), dB, 1e-3f) << linear;
         EXPECT_NEAR(GameSettings::LinearToDecibel(linear), dB, 1e-3f) << linear;
@@ -358,8 +361,8 @@ TEST_F(SettingsPanelTest, StartShowsTheStoredSettings) {
     EXPECT_FLOAT_EQ(rig.sound->value(), 0.3f);
     EXPECT_FLOAT_EQ(rig.music->value(), 0.6f);
     EXPECT_EQ(rig.quality->value(), 2);
-    EXPECT_EQ(OptionTexts(), (std::vector<std::string>{Translator::Get("Low"), Translator::Get("Mid"),
-                                                       Translator::Get("High")}));
+    EXPECT_EQ(OptionTexts(),
+              (std::vector<std::string>{Translator::Get("Low"), Translator::Get("Mid"), Translator::Get("High")}));
     EXPECT_TRUE(rig.shadowsRow->activeSelf());
     EXPECT_TRUE(rig.calls.empty()) << rig.calls.front();  // showing the values stores and logs nothing
 }

@@ -11,8 +11,8 @@
 #include "data/LanguageSelector.h"
 #include "data/Translator.h"
 #include "data_fixture.h"
-#include "engine/object/GameObject.h"
 #include "engine/assets/Resources.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/Text.h"
 #include "text/ArabicShaper.h"
 
@@ -44,7 +44,8 @@ protected:
         return row;
     }
     // A label with a selector made the way a scene makes it: fields set before it wakes.
-    static LanguageSelector* MakeLabel(const std::string& key, const std::function<void(LanguageSelector&)>& setup = {}) {
+    static LanguageSelector* MakeLabel(const std::string& key,
+                                       const std::function<void(LanguageSelector&)>& setup = {}) {
         GameObject* go = CreateUIObject("Label");
         go->SetActive(false);
         go->AddComponent<Text>()->SetText("before");
@@ -70,15 +71,15 @@ TEST_F(TranslatorTest, LookupsFollowTheLanguageAndShapeOnlyArabic) {
     const std::vector<Case> cases{
         {Language::English, "Yes", "Yes", "Yes", true},
         {Language::English, "Free", "NULL:Free", "NULL:Free", false},
-        {Language::English, "Dup", "first", "first", true},  // the first row wins
-        {Language::English, "Empty", "", "", true},          // an empty text is still a text
+        {Language::English, "Dup", "first", "first", true},         // the first row wins
+        {Language::English, "Empty", "", "", true},                 // an empty text is still a text
         {Language::English, "yes", "NULL:yes", "NULL:yes", false},  // ordinal
         {Language::Arabic, "Yes", ShapeArabic("نعم", true, false), "نعم", true},
         {Language::Arabic, "Level", ShapeArabic("المستوى 3", true, false), "المستوى 3", true},
         {Language::Arabic, "Dup", ShapeArabic("الأول", true, false), "الأول", true},
         {Language::Arabic, "Yes2", "NULL:Yes2", "NULL:Yes2", false},  // not shaped
-        {Language::Arabic, "EnglishOnly", "", "", false},   // a row without an Arabic text
-        {static_cast<Language>(7), "Yes", "Yes", "Yes", true},  // an unknown language reads English
+        {Language::Arabic, "EnglishOnly", "", "", false},             // a row without an Arabic text
+        {static_cast<Language>(7), "Yes", "Yes", "Yes", true},        // an unknown language reads English
     };
     for (const Case& c : cases) {
         GameSettings::SetSelectedLanguage(c.language);
@@ -195,13 +196,47 @@ TEST_F(ShippedTranslationTest, HoldsEveryKeyTheGameUsesInEnglishAndArabic) {
         EXPECT_TRUE(HasArabicLetter(row.Value[1])) << row.Key;
         EXPECT_FALSE(HasLatinLetter(row.Value[1])) << row.Key << ": " << row.Value[1];
     }
-    std::vector<std::string> required{
-        "BadWordName", "Cancel", "Claim", "Completed", "ConfirmCarPurchase", "ConfirmCarPurchaseMsg",
-        "Connection-Lost-Msg", "ConnectionLost", "DiscardChanges", "DiscardChangesMsg", "Error", "Free",
-        "HintNameLength", "Level", "MaxReached", "No", "NoAds", "NotEnoughCoinsTitle", "NotEnoughCoinsUpgradeMsg",
-        "NotEnoughMoney", "NotEnoughMoneyMsg", "OK", "Private", "Public", "QuitGame", "QuitGameQuestion", "Yes",
-        "Low", "Mid", "High", "Airport", "Desert", "DriftArenaMap", "Parking", "Harbor", "collect", "collected",
-        "SelectLanguage", "ContentLoadFailed", "Content-Load-Failed-Msg", "Retry"};
+    std::vector<std::string> required{"BadWordName",
+                                      "Cancel",
+                                      "Claim",
+                                      "Completed",
+                                      "ConfirmCarPurchase",
+                                      "ConfirmCarPurchaseMsg",
+                                      "Connection-Lost-Msg",
+                                      "ConnectionLost",
+                                      "DiscardChanges",
+                                      "DiscardChangesMsg",
+                                      "Error",
+                                      "Free",
+                                      "HintNameLength",
+                                      "Level",
+                                      "MaxReached",
+                                      "No",
+                                      "NoAds",
+                                      "NotEnoughCoinsTitle",
+                                      "NotEnoughCoinsUpgradeMsg",
+                                      "NotEnoughMoney",
+                                      "NotEnoughMoneyMsg",
+                                      "OK",
+                                      "Private",
+                                      "Public",
+                                      "QuitGame",
+                                      "QuitGameQuestion",
+                                      "Yes",
+                                      "Low",
+                                      "Mid",
+                                      "High",
+                                      "Airport",
+                                      "Desert",
+                                      "DriftArenaMap",
+                                      "Parking",
+                                      "Harbor",
+                                      "collect",
+                                      "collected",
+                                      "SelectLanguage",
+                                      "ContentLoadFailed",
+                                      "Content-Load-Failed-Msg",
+                                      "Retry"};
     for (int i = 1; i <= 8; ++i) required.push_back("AIName" + std::to_string(i));
     // Achievement titles are keys of this table too.
     const auto achievements = nlohmann::json::parse(*Resources::LoadText("Achievements"));

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/object/Screen.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchControls.h"
 #include "engine/input/TouchJoystick.h"
 #include "engine/input/TouchPad.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 
@@ -30,10 +30,14 @@ public:
     KeyCode key = KeyCode::Escape;
     std::vector<std::string> seen;  // one entry per Update: "down", "held", "up" or "-"
     void Update() override {
-        if (Input::GetKeyDown(key)) seen.push_back("down");
-        else if (Input::GetKeyUp(key)) seen.push_back("up");
-        else if (Input::GetKey(key)) seen.push_back("held");
-        else seen.push_back("-");
+        if (Input::GetKeyDown(key))
+            seen.push_back("down");
+        else if (Input::GetKeyUp(key))
+            seen.push_back("up");
+        else if (Input::GetKey(key))
+            seen.push_back("held");
+        else
+            seen.push_back("-");
     }
 };
 

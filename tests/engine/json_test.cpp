@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/json/JsonUtility.h"
+#include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -87,8 +87,8 @@ struct Big {
     Color C;
     Color32 C32;
     Empty Nothing;
-    BRIMOR_FIELDS(Big, I32, I64, U32, U64, I8, U16, F, D, B, M, E8, P, S, N, Sub, Ints, Floats, Bools, Strings,
-                  Modes, Grid, Records, V2, V3, V4, Q, C, C32, Nothing)
+    BRIMOR_FIELDS(Big, I32, I64, U32, U64, I8, U16, F, D, B, M, E8, P, S, N, Sub, Ints, Floats, Bools, Strings, Modes,
+                  Grid, Records, V2, V3, V4, Q, C, C32, Nothing)
 };
 
 Big Filled() {
@@ -158,10 +158,13 @@ TEST(JsonUtility, FloatsAreShortestAndReadBackBitForBit) {
         float value;
         const char* text;
     } cases[] = {
-        {0.195f, "0.195"}, {1.0f, "1"},          {5000.0f, "5000"},   {0.1f, "0.1"},
-        {1e-7f, "1e-07"},  {3.4e38f, "3.4e+38"}, {-0.0f, "-0.0"},     {-2.5f, "-2.5"},
-        {1e-45f, "1e-45"}, {16777216.0f, "16777216"}, {123456.79f, "123456.79"},
-        {std::numeric_limits<float>::max(), "3.4028235e+38"}, {inf, "\"Infinity\""}, {-inf, "\"-Infinity\""},
+        {0.195f, "0.195"},         {1.0f, "1"},
+        {5000.0f, "5000"},         {0.1f, "0.1"},
+        {1e-7f, "1e-07"},          {3.4e38f, "3.4e+38"},
+        {-0.0f, "-0.0"},           {-2.5f, "-2.5"},
+        {1e-45f, "1e-45"},         {16777216.0f, "16777216"},
+        {123456.79f, "123456.79"}, {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {inf, "\"Infinity\""},     {-inf, "\"-Infinity\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -248,8 +251,10 @@ TEST(JsonUtility, RoundTripsEveryFieldKind) {
     EXPECT_NE(json.find(R"("E8":-100)"), std::string::npos);
     EXPECT_NE(json.find(R"("U64":18446744073709551615)"), std::string::npos);
     EXPECT_NE(json.find(R"("Sub":{"Id":70,"Name":"sub","Extra":-1e-07})"), std::string::npos);
-    EXPECT_NE(json.find(R"(\" backslash \\ slash / tab \t newline \n bell \u0001 del )" "\x7f" " عربي 🚗\"")
-                  , std::string::npos)
+    EXPECT_NE(json.find(R"(\" backslash \\ slash / tab \t newline \n bell \u0001 del )"
+                        "\x7f"
+                        " عربي 🚗\""),
+              std::string::npos)
         << json;
 }
 
@@ -259,9 +264,9 @@ struct Wide {
     int f20 = 20, f21 = 21, f22 = 22, f23 = 23, f24 = 24, f25 = 25, f26 = 26, f27 = 27, f28 = 28, f29 = 29;
     int f30 = 30, f31 = 31, f32 = 32, f33 = 33, f34 = 34, f35 = 35, f36 = 36, f37 = 37, f38 = 38, f39 = 39;
     int f40 = 40, f41 = 41, f42 = 42, f43 = 43, f44 = 44, f45 = 45, f46 = 46, f47 = 47, f48 = 48, f49 = 49;
-    BRIMOR_FIELDS(Wide, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19,
-                  f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38,
-                  f39, f40, f41, f42, f43, f44, f45, f46, f47, f48, f49)
+    BRIMOR_FIELDS(Wide, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20,
+                  f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38, f39, f40,
+                  f41, f42, f43, f44, f45, f46, f47, f48, f49)
 };
 
 TEST(JsonUtility, RecordsOfFiftyFields) {
@@ -298,9 +303,14 @@ TEST(JsonUtility, AbsentNullUnknownAndWrongKeysKeepTheCurrentValues) {
         const char* json;
         int expected;
     } ints[] = {
-        {R"({"I32":3.0})", 3},        {R"({"I32":1e3})", 1000},       {R"({"I32":3.5})", -1},
-        {R"({"I32":2147483648})", -1}, {R"({"I32":-2147483648})", INT32_MIN}, {R"({"I32":true})", -1},
-        {R"({"I32":"4"})", -1},        {R"({"I32":[4]})", -1},
+        {R"({"I32":3.0})", 3},
+        {R"({"I32":1e3})", 1000},
+        {R"({"I32":3.5})", -1},
+        {R"({"I32":2147483648})", -1},
+        {R"({"I32":-2147483648})", INT32_MIN},
+        {R"({"I32":true})", -1},
+        {R"({"I32":"4"})", -1},
+        {R"({"I32":[4]})", -1},
     };
     for (const IntCase& c : ints) EXPECT_EQ(JsonUtility::FromJson<Big>(c.json).I32, c.expected) << c.json;
     EXPECT_EQ(JsonUtility::FromJson<Big>(R"({"I8":128})").I8, 0);
@@ -338,10 +348,24 @@ TEST(JsonUtility, StringsKeepUtf8AndNeverWriteInvalidText) {
 
 TEST(JsonUtility, MalformedTextThrowsAndLeavesTheRecordAlone) {
     const char* bad[] = {
-        "",              "   \n",          "{",          R"({"S":"x")",      R"({"S":"x"}})",
-        R"({"S":"x"} x)", R"({"L":[{"A":1}})", R"({"S" "x"})", "{'S':'x'}",         R"({"A":01})",
-        R"({"A":1,})",    "nul",            "[1,2]",      "\"text\"",          "42",
-        "{\"S\":\"\xFF\"}", R"({"S":"\q"})",  "{\"S\":\"a\nb\"}",
+        "",
+        "   \n",
+        "{",
+        R"({"S":"x")",
+        R"({"S":"x"}})",
+        R"({"S":"x"} x)",
+        R"({"L":[{"A":1}})",
+        R"({"S" "x"})",
+        "{'S':'x'}",
+        R"({"A":01})",
+        R"({"A":1,})",
+        "nul",
+        "[1,2]",
+        "\"text\"",
+        "42",
+        "{\"S\":\"\xFF\"}",
+        R"({"S":"\q"})",
+        "{\"S\":\"a\nb\"}",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

@@ -14,7 +14,9 @@ static void PrintTo(const Quaternion& q, std::ostream* os) {
     *os << "(" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ") euler ";
     PrintTo(q.eulerAngles(), os);
 }
-static void PrintTo(const Color& c, std::ostream* os) { *os << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")"; }
+static void PrintTo(const Color& c, std::ostream* os) {
+    *os << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
 
 namespace {
 
@@ -44,9 +46,9 @@ TEST(QuaternionTest, EulerAppliesZThenXThenYInALeftHandedFrame) {
         {{0, 0, 90}, Vector3::right, Vector3::up},
         {{0, 0, 90}, Vector3::up, Vector3::left},
         // Two axes at once: each result differs from the one of any other order.
-        {{0, 90, 90}, Vector3::right, Vector3::up},        // z: right->up, y keeps up
-        {{90, 90, 0}, Vector3::right, Vector3::back},      // x keeps right, y: right->back
-        {{90, 0, 90}, Vector3::right, Vector3::forward},   // z: right->up, x: up->forward
+        {{0, 90, 90}, Vector3::right, Vector3::up},       // z: right->up, y keeps up
+        {{90, 90, 0}, Vector3::right, Vector3::back},     // x keeps right, y: right->back
+        {{90, 0, 90}, Vector3::right, Vector3::forward},  // z: right->up, x: up->forward
         {{-90, 0, 0}, Vector3::forward, Vector3::up},
     };
     for (const Case& c : cases) {
@@ -59,7 +61,8 @@ TEST(QuaternionTest, EulerEqualsProductOfAxisRotationsAndComposesRightToLeft) {
     const Vector3 angles[] = {{10, 20, 30}, {-75, 140, 5}, {300, -20, 190}, {45, 45, 45}};
     for (const Vector3& e : angles) {
         SCOPED_TRACE(testing::PrintToString(e));
-        const Quaternion product = Quaternion::AngleAxis(e.y, Vector3::up) * Quaternion::AngleAxis(e.x, Vector3::right) *
+        const Quaternion product = Quaternion::AngleAxis(e.y, Vector3::up) *
+                                   Quaternion::AngleAxis(e.x, Vector3::right) *
                                    Quaternion::AngleAxis(e.z, Vector3::forward);
         EXPECT_TRUE(SameRotation(Quaternion::Euler(e), product));
     }
@@ -129,8 +132,11 @@ TEST(QuaternionTest, LookRotationTurnsForwardOntoTheDirectionAndKeepsUpUpwards) 
 }
 
 TEST(QuaternionTest, FromToRotationAndAngleAxis) {
-    const Vector3 pairs[][2] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, -1}}, {{1, 0, 0}, {-1, 0, 0}},
-                                {{1, 2, 3}, {-3, 0.5f, 2}}, {{0, 1, 0}, {0, 2, 0}}};
+    const Vector3 pairs[][2] = {{{1, 0, 0}, {0, 1, 0}},
+                                {{0, 0, 1}, {0, 0, -1}},
+                                {{1, 0, 0}, {-1, 0, 0}},
+                                {{1, 2, 3}, {-3, 0.5f, 2}},
+                                {{0, 1, 0}, {0, 2, 0}}};
     for (const auto& p : pairs) {
         SCOPED_TRACE(testing::PrintToString(p[0]) + " -> " + testing::PrintToString(p[1]));
         EXPECT_TRUE(Near(Quaternion::FromToRotation(p[0], p[1]) * p[0].normalized(), p[1].normalized()));
@@ -185,7 +191,7 @@ TEST(QuaternionTest, InverseNormalizeAndApproximateEquality) {
 // ---- Mathf ----
 
 TEST(MathfTest, RoundGoesHalfToEven) {
-    const float cases[][2] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2},
+    const float cases[][2] = {{0.5f, 0},   {1.5f, 2},        {2.5f, 2}, {3.5f, 4},   {-0.5f, 0}, {-1.5f, -2},
                               {-2.5f, -2}, {0.49999997f, 0}, {2.6f, 3}, {-2.6f, -3}, {7.0f, 7}};
     for (const auto& c : cases) {
         EXPECT_EQ(Mathf::Round(c[0]), c[1]) << c[0];
@@ -204,9 +210,9 @@ TEST(MathfTest, Approximately) {
         float a, b;
         bool equal;
     } cases[] = {
-        {1.0f, 1.0f + 1e-7f, true},    {1.0f, 1.00001f, false},      {1e6f, 1e6f + 0.5f, true},
-        {1e6f, 1e6f + 2.0f, false},    {0.0f, 1e-45f, true},          {0.0f, 1e-30f, false},
-        {-3.0f, -3.0000001f, true},    {0.1f + 0.2f, 0.3f, true},     {0.0f, -0.0f, true},
+        {1.0f, 1.0f + 1e-7f, true}, {1.0f, 1.00001f, false},   {1e6f, 1e6f + 0.5f, true},
+        {1e6f, 1e6f + 2.0f, false}, {0.0f, 1e-45f, true},      {0.0f, 1e-30f, false},
+        {-3.0f, -3.0000001f, true}, {0.1f + 0.2f, 0.3f, true}, {0.0f, -0.0f, true},
     };
     for (const Case& c : cases) EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.equal) << c.a << " vs " << c.b;
 }
@@ -372,9 +378,9 @@ TEST(ColorUtilityTest, ParsesHtmlColoursAndRejectsBadTextWithoutTouchingTheOutpu
         const char* text;
         Color32 expected;
     } good[] = {
-        {"#FFF", {255, 255, 255, 255}},       {"#f80", {255, 136, 0, 255}},       {"#F00A", {255, 0, 0, 170}},
-        {"#FF8000", {255, 128, 0, 255}},      {"#11223344", {17, 34, 51, 68}},    {"AABBCC", {170, 187, 204, 255}},
-        {"aabbccdd", {170, 187, 204, 221}},   {"484848", {72, 72, 72, 255}},      {"#00000000", {0, 0, 0, 0}},
+        {"#FFF", {255, 255, 255, 255}},     {"#f80", {255, 136, 0, 255}},    {"#F00A", {255, 0, 0, 170}},
+        {"#FF8000", {255, 128, 0, 255}},    {"#11223344", {17, 34, 51, 68}}, {"AABBCC", {170, 187, 204, 255}},
+        {"aabbccdd", {170, 187, 204, 221}}, {"484848", {72, 72, 72, 255}},   {"#00000000", {0, 0, 0, 0}},
     };
     for (const Case& c : good) {
         Color out;
@@ -386,8 +392,8 @@ TEST(ColorUtilityTest, ParsesHtmlColoursAndRejectsBadTextWithoutTouchingTheOutpu
     ASSERT_TRUE(ColorUtility::TryParseHtmlString(ColorUtility::ToHtmlStringRGBA(Color(0.1f, 0.5f, 0.9f, 0.3f)), out));
     EXPECT_EQ(ColorUtility::ToHtmlStringRGBA(out), ColorUtility::ToHtmlStringRGBA(Color(0.1f, 0.5f, 0.9f, 0.3f)));
 
-    const char* bad[] = {"", "#", "FFF", "FFFA", "#FFFFF", "#1234567", "12345", "#GG0000", "red",
-                         " #FFFFFF", "FFFFFF ", "#FF FF FF", "0x112233", "##FFFFFF", "+12345", "#-12345"};
+    const char* bad[] = {"",    "#",        "FFF",     "FFFA",      "#FFFFF",   "#1234567", "12345",  "#GG0000",
+                         "red", " #FFFFFF", "FFFFFF ", "#FF FF FF", "0x112233", "##FFFFFF", "+12345", "#-12345"};
     for (const char* text : bad) {
         Color sentinel(0.25f, 0.5f, 0.75f, 0.125f);
         EXPECT_FALSE(ColorUtility::TryParseHtmlString(text, sentinel)) << '"' << text << '"';
@@ -515,8 +521,8 @@ TEST(BoundsTest, EncapsulateContainsIntersectsAndRays) {
     EXPECT_TRUE(box.IntersectRay(Ray(Vector3::zero, Vector3(0, 0, 5)), distance));
     EXPECT_FLOAT_EQ(distance, 9.0f);
     EXPECT_TRUE(box.IntersectRay(Ray(Vector3(0, 0, 10), Vector3::right), distance));
-    EXPECT_FLOAT_EQ(distance, -1.0f);  // starts inside
-    EXPECT_FALSE(box.IntersectRay(Ray(Vector3::zero, Vector3::back)));   // behind
+    EXPECT_FLOAT_EQ(distance, -1.0f);                                         // starts inside
+    EXPECT_FALSE(box.IntersectRay(Ray(Vector3::zero, Vector3::back)));        // behind
     EXPECT_FALSE(box.IntersectRay(Ray(Vector3(0, 2, 0), Vector3::forward)));  // parallel, outside
     EXPECT_TRUE(box.IntersectRay(Ray(Vector3(5, 0, 5), Vector3(-1, 0, 1))));
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Debug.h"
 #include "engine/assets/PlayerPrefs.h"
+#include "engine/object/Debug.h"
 
 namespace fs = std::filesystem;
 
@@ -169,8 +169,8 @@ protected:
 };
 
 TEST_F(PrefsTest, ValuesAndTheirTypesSurviveCloseAndOpen) {
-    const std::vector<std::string> keys = {
-        "plain", "it's", "say \"hi\"", "x'); DROP TABLE prefs; --", "%_*?", "", "مفتاح", "key\nwith\tspace"};
+    const std::vector<std::string> keys = {"plain", "it's", "say \"hi\"", "x'); DROP TABLE prefs; --",
+                                           "%_*?",  "",     "مفتاح",      "key\nwith\tspace"};
     const std::string arabic = "مرحبا بالعالم، سيارة رقم ١٢٣";
 
     ASSERT_TRUE(PlayerPrefs::Open(dir));

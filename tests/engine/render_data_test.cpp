@@ -11,24 +11,24 @@
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Camera.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/object/Screen.h"
+#include "engine/object/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/object/QualitySettings.h"
 #include "engine/render/RenderBackend.h"
-#include "engine/assets/Resources.h"
-#include "engine/object/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "engine/object/Time.h"
 #include "support/EngineFixture.h"
 
 namespace fs = std::filesystem;
@@ -238,7 +238,8 @@ std::string Wav(int fmtTag, int channels, int rate, int bits, const std::string&
     std::string fmt = u16(static_cast<std::uint16_t>(fmtTag)) + u16(static_cast<std::uint16_t>(channels)) +
                       u32(static_cast<std::uint32_t>(rate)) + u32(static_cast<std::uint32_t>(rate * block)) +
                       u16(static_cast<std::uint16_t>(block)) + u16(static_cast<std::uint16_t>(bits));
-    std::string body = "WAVE" + std::string("fmt ") + u32(16) + fmt + "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
+    std::string body =
+        "WAVE" + std::string("fmt ") + u32(16) + fmt + "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
     return "RIFF" + u32(static_cast<std::uint32_t>(body.size())) + body;
 }
 
@@ -377,8 +378,10 @@ TEST_F(RenderDataTest, ResourcesLoadsTexturesSpritesAndClips) {
     ASSERT_NE(beep, nullptr);
     EXPECT_FLOAT_EQ(beep->length(), 0.01f);
     EXPECT_EQ(missing, nullptr);
-    if (old) setenv("BRIMOR_CONTENT_DIR", saved.c_str(), 1);
-    else unsetenv("BRIMOR_CONTENT_DIR");
+    if (old)
+        setenv("BRIMOR_CONTENT_DIR", saved.c_str(), 1);
+    else
+        unsetenv("BRIMOR_CONTENT_DIR");
     fs::remove_all(root);
 }
 

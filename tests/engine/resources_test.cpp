@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Prefab.h"
 #include "engine/object/Ref.h"
-#include "engine/assets/Resources.h"
 #include "engine/object/ScriptableObject.h"
-#include "engine/assets/TextAsset.h"
 
 namespace fs = std::filesystem;
 
@@ -62,8 +62,10 @@ protected:
         Resources::UnloadAll();
         Resources::RegisterLoader(typeid(FakeSprite), nullptr);
         Resources::SetContentRoot("");
-        if (oldContentDir) setenv("BRIMOR_CONTENT_DIR", oldContentDir->c_str(), 1);
-        else unsetenv("BRIMOR_CONTENT_DIR");
+        if (oldContentDir)
+            setenv("BRIMOR_CONTENT_DIR", oldContentDir->c_str(), 1);
+        else
+            unsetenv("BRIMOR_CONTENT_DIR");
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -86,7 +88,8 @@ protected:
 };
 
 TEST_F(ResourcesTest, DataAssetIsReadOnceAndCachedUntilUnloadAll) {
-    Write("Resources/Game-Cars.json", R"({"CarList":[{"Id":"Hyundai_Sonata","Price":0},{"Id":"Range_Rover_16","Price":50000}]})");
+    Write("Resources/Game-Cars.json",
+          R"({"CarList":[{"Id":"Hyundai_Sonata","Price":0},{"Id":"Range_Rover_16","Price":50000}]})");
 
     GameCars* cars = Resources::Load<GameCars>("Game-Cars");
     ASSERT_NE(cars, nullptr);
@@ -137,7 +140,9 @@ TEST_F(ResourcesTest, TextTriesTheExtensionsInOrder) {
     Write("Resources/b.json", "json");
     Write("Resources/b.txt", "txt");
     Write("Resources/c.txt", "txt");
-    Write("Resources/Deep/Er/d.txt", "\xEF\xBB\xBF" "deep");
+    Write("Resources/Deep/Er/d.txt",
+          "\xEF\xBB\xBF"
+          "deep");
     fs::create_directories(fs::path(root) / "Resources/e");  // a folder is not a file
     Write("Resources/e.txt", "e");
 
@@ -162,9 +167,9 @@ TEST_F(ResourcesTest, PathsLeavingResourcesAreRefused) {
     Write("secret.json", R"({"Version":666})");
     Write("Resources/Game-Cars.json", R"({"Version":2})");
     const std::string outside = root + "/secret";
-    for (const std::string& path : {std::string("../secret"), std::string("Data/../../secret"),
-                                    std::string("..\\secret"), outside, std::string("\\secret"),
-                                    std::string("Data/..")}) {
+    for (const std::string& path :
+         {std::string("../secret"), std::string("Data/../../secret"), std::string("..\\secret"), outside,
+          std::string("\\secret"), std::string("Data/..")}) {
         SCOPED_TRACE(path);
         log.Clear();
         EXPECT_FALSE(Resources::LoadText(path));
@@ -347,8 +352,10 @@ TEST_F(BundleTest, MissingOrInvalidBundlesAreLogged) {
               0u)
         << errors[1];
     const std::string needs = ": asset 0 needs a name and a file inside the bundle folder.";
-    EXPECT_EQ(errors[2], "[AssetBundle] Invalid bundle manifest '" + root + "/StreamingAssets/escape/bundle.json'" + needs);
-    EXPECT_EQ(errors[3], "[AssetBundle] Invalid bundle manifest '" + root + "/StreamingAssets/nofile/bundle.json'" + needs);
+    EXPECT_EQ(errors[2],
+              "[AssetBundle] Invalid bundle manifest '" + root + "/StreamingAssets/escape/bundle.json'" + needs);
+    EXPECT_EQ(errors[3],
+              "[AssetBundle] Invalid bundle manifest '" + root + "/StreamingAssets/nofile/bundle.json'" + needs);
 }
 
 }  // namespace restest

@@ -281,7 +281,7 @@ TEST_F(RoutineTest, InvokeFiresAfterItsDelayAndRepeatsAtItsRate) {
     Step(29);  // 0.483 s
     EXPECT_EQ(h->fired, 0);
     EXPECT_EQ(h->repeated, 1);  // at 0.25
-    Step();    // 0.5 s
+    Step();                     // 0.5 s
     EXPECT_EQ(h->fired, 1);
     EXPECT_FALSE(h->IsInvoking("Fire"));
     Step(90);  // to 2.0 s: 0.75, 1.25, 1.75

@@ -26,10 +26,12 @@ protected:
         EngineFixture::SetUp();
         events.clear();
         Marker::log = &events;
-        SceneManager::RegisterScene("Boot", [](Scene) { GameObject::Create("BootObj")->AddComponent<Marker>(); }, 0);
-        SceneManager::RegisterScene("Menu", [](Scene) { GameObject::Create("MenuObj")->AddComponent<Marker>(); }, 1);
-        SceneManager::RegisterScene("Extra", [](Scene) { GameObject::Create("ExtraObj")->AddComponent<Marker>(); },
-                                    3, "", 4);
+        SceneManager::RegisterScene(
+            "Boot", [](Scene) { GameObject::Create("BootObj")->AddComponent<Marker>(); }, 0);
+        SceneManager::RegisterScene(
+            "Menu", [](Scene) { GameObject::Create("MenuObj")->AddComponent<Marker>(); }, 1);
+        SceneManager::RegisterScene(
+            "Extra", [](Scene) { GameObject::Create("ExtraObj")->AddComponent<Marker>(); }, 3, "", 4);
         SceneManager::sceneLoaded().AddListener([this](Scene s, LoadSceneMode m) {
             events.push_back("loaded " + s.name() + (m == LoadSceneMode::Single ? " single" : " additive"));
         });
@@ -55,8 +57,8 @@ TEST_F(SceneTest, StartLoadsBuildIndexZeroAndSingleLoadReplacesScenes) {
     EXPECT_EQ(SceneManager::sceneCount(), 1);
     Step();
     // Awake before the notice, Start after it.
-    EXPECT_EQ(events, (std::vector<std::string>{"Awake BootObj", "loaded Boot single", "Start BootObj",
-                                                "Awake MenuObj", "loaded Menu single", "Start MenuObj"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Awake BootObj", "loaded Boot single", "Start BootObj", "Awake MenuObj",
+                                                "loaded Menu single", "Start MenuObj"}));
 }
 
 TEST_F(SceneTest, AsyncProgressStaysAtOrBelowNinetyUntilActivationIsAllowed) {
@@ -98,8 +100,9 @@ TEST_F(SceneTest, PersistentObjectsSurviveSingleLoadsAndUnknownScenesAreRefused)
     EXPECT_EQ(FindObjectOfType<Marker>()->name(), "MenuObj");
     AsyncOperation bad = SceneManager::LoadSceneAsync("Nowhere");
     EXPECT_FALSE(bad.IsValid());
-    EXPECT_TRUE(Logged("Scene 'Nowhere' couldn't be loaded because it has not been added to the build settings or "
-                       "the AssetBundle has not been loaded."));
+    EXPECT_TRUE(
+        Logged("Scene 'Nowhere' couldn't be loaded because it has not been added to the build settings or "
+               "the AssetBundle has not been loaded."));
 }
 
 TEST_F(SceneTest, UnloadRemovesAnAdditiveScenesObjects) {

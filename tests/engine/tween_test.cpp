@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "engine/math/AnimationCurve.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/tween/Ease.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/math/Random.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Time.h"
 #include "engine/object/Transform.h"
+#include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TweenShortcuts.h"
 #include "support/EngineFixture.h"
 
@@ -42,8 +42,8 @@ TEST(EaseTest, EveryEaseIsExactlyZeroAndOneAtItsEnds) {
 }
 
 TEST(EaseTest, InOutEasesPassHalfwayAtHalfTime) {
-    const Ease inOut[] = {Ease::InOutSine,  Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart,
-                          Ease::InOutQuint, Ease::InOutExpo, Ease::InOutCirc,  Ease::InOutBack,
+    const Ease inOut[] = {Ease::InOutSine,    Ease::InOutQuad,   Ease::InOutCubic, Ease::InOutQuart,
+                          Ease::InOutQuint,   Ease::InOutExpo,   Ease::InOutCirc,  Ease::InOutBack,
                           Ease::InOutElastic, Ease::InOutBounce, Ease::Linear};
     for (Ease e : inOut) {
         SCOPED_TRACE(EaseName(e));
@@ -322,9 +322,9 @@ TEST_F(TweenTest, SequencePlacesAppendJoinInsertIntervalAndCallbacksAtExactTimes
             .OnComplete([&, name] { events.push_back(name + " end " + std::to_string(frame)); });
     };
     TweenSequence seq = TweenSequence::Create();
-    seq.Append(track(a, "A", 0.25f))      // 0 .. 0.25
-        .Join(track(b, "B", 0.5f))        // 0 .. 0.5
-        .AppendInterval(0.25f)            // length 0.75
+    seq.Append(track(a, "A", 0.25f))                                               // 0 .. 0.25
+        .Join(track(b, "B", 0.5f))                                                 // 0 .. 0.5
+        .AppendInterval(0.25f)                                                     // length 0.75
         .AppendCallback([&] { events.push_back("cb " + std::to_string(frame)); })  // 0.75
         .Insert(0.125f, track(c, "C", 0.125f))                                     // 0.125 .. 0.25
         .Append(track(d, "D", 0.25f))                                              // 0.75 .. 1.0
@@ -342,8 +342,8 @@ TEST_F(TweenTest, SequencePlacesAppendJoinInsertIntervalAndCallbacksAtExactTimes
         }
     }
     const std::vector<std::string> expected = {
-        "A start 2", "B start 2", "C start 4", "A end 6", "C end 6",  "B end 10",
-        "cb 14",     "D start 14", "D end 18", "seq end 18",
+        "A start 2", "B start 2", "C start 4",  "A end 6",  "C end 6",
+        "B end 10",  "cb 14",     "D start 14", "D end 18", "seq end 18",
     };
     EXPECT_EQ(events, expected);
     EXPECT_EQ(d, 1.0f);
@@ -510,7 +510,7 @@ TEST_F(TweenTest, CallbacksKillingTweensDuringUpdate) {
                                 1.0f, 0.5f)
                  .OnKill([&] { ++otherKills; });
     self.OnUpdate([&] {
-            victim.Kill();                // a tween later in this update
+            victim.Kill();                 // a tween later in this update
             if (writes == 2) self.Kill();  // and itself
         })
         .OnComplete([&] { ++selfCompletes; })
@@ -584,7 +584,9 @@ TEST_F(TweenTest, RotationModes) {
 
     // A full turn: the shortest way goes nowhere, Beyond360 passes 180 halfway.
     t->SetLocalRotation(Quaternion::identity);
-    TweenShortcuts::LocalRotateTo(t, Vector3(0, 0, 360), 0.5f, RotationMode::Beyond360).SetRelative().SetEase(Ease::Linear);
+    TweenShortcuts::LocalRotateTo(t, Vector3(0, 0, 360), 0.5f, RotationMode::Beyond360)
+        .SetRelative()
+        .SetEase(Ease::Linear);
     Step(4);
     EXPECT_NEAR(Quaternion::Angle(t->localRotation(), Quaternion::identity), 180.0f, 1e-2f);
 

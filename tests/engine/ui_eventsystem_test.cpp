@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/ui/UI.h"
 #include "ui_fixture.h"
 

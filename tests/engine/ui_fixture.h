@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "engine/object/GameObject.h"
+#include "engine/object/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/object/Screen.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
 
@@ -38,7 +38,8 @@ protected:
     }
 
     // A rect under `parent` with centre anchors: position of its centre relative to the parent's centre.
-    static GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 pos = {}, Vector2 size = {100, 100}) {
+    static GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 pos = {},
+                                Vector2 size = {100, 100}) {
         GameObject* go = CreateUIObject(name, parent->transform());
         RT(go)->SetAnchoredPosition(pos);
         RT(go)->SetSizeDelta(size);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/InputField.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/UI.h"
 #include "ui_fixture.h"
 
@@ -27,8 +27,9 @@ protected:
         field->onSubmit().AddListener([this](std::string t) { events.push_back("submit:" + t); });
         field->onSelect().AddListener([this](std::string) { events.push_back("select"); });
         field->onDeselect().AddListener([this](std::string) { events.push_back("deselect"); });
-        field->onTextSelection().AddListener(
-            [this](std::string, int s, int e) { events.push_back("sel:" + std::to_string(s) + "," + std::to_string(e)); });
+        field->onTextSelection().AddListener([this](std::string, int s, int e) {
+            events.push_back("sel:" + std::to_string(s) + "," + std::to_string(e));
+        });
         field->onEndTextSelection().AddListener([this](std::string, int, int) { events.push_back("endsel"); });
     }
     void Tap(Vector2 at) {
@@ -53,8 +54,12 @@ TEST_F(UiInputFieldTest, CharacterLimitCountsCodePoints) {
     // Broken UTF-8 becomes replacement characters, one per maximal bad subpart, never a cut character.
     field->SetText("ab\xC3");
     EXPECT_EQ(field->text(), "ab\xEF\xBF\xBD");
-    field->SetText("a\xE2\x82" "b\x80");  // a cut three-byte sequence, then a stray continuation byte
-    EXPECT_EQ(field->text(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    field->SetText(
+        "a\xE2\x82"
+        "b\x80");  // a cut three-byte sequence, then a stray continuation byte
+    EXPECT_EQ(field->text(),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     field->SetText("abcdefgh");
     EXPECT_EQ(field->text(), "abcde");
 }

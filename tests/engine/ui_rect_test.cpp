@@ -2,10 +2,10 @@
 // root canvas sized to the screen by its scaler.
 #include <gtest/gtest.h>
 
-#include "engine/ui/CanvasScaler.h"
+#include "engine/object/Transform.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "engine/object/Transform.h"
+#include "engine/ui/CanvasScaler.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -28,9 +28,11 @@ TextRun Colored(const std::string& text, Color c, bool bold = false) {
 std::string Dump(const std::vector<TextRun>& runs) {
     std::string s;
     for (const auto& r : runs) {
-        s += "[" + r.text + (r.bold ? " b" : "") + (r.italic ? " i" : "") + (r.size ? " s" + std::to_string(r.size) : "");
-        if (r.hasColor) s += " c(" + std::to_string(r.color.r) + "," + std::to_string(r.color.g) + "," +
-                             std::to_string(r.color.b) + "," + std::to_string(r.color.a) + ")";
+        s += "[" + r.text + (r.bold ? " b" : "") + (r.italic ? " i" : "") +
+             (r.size ? " s" + std::to_string(r.size) : "");
+        if (r.hasColor)
+            s += " c(" + std::to_string(r.color.r) + "," + std::to_string(r.color.g) + "," + std::to_string(r.color.b) +
+                 "," + std::to_string(r.color.a) + ")";
         s += "]";
     }
     return s;
@@ -54,7 +56,8 @@ TEST(UiRichText, ParseTable) {
         {"<color=\"blue\">q</color>", {Colored("q", Color(0, 0, 1, 1))}},
         {"<b><color=red>bad</color></b>", {Colored("bad", red, true)}},
         {"<size=20>big</size>small", {Plain("big", false, false, 20), Plain("small")}},
-        {"<size=10>a<size=30>b</size>c</size>", {Plain("a", false, false, 10), Plain("b", false, false, 30), Plain("c", false, false, 10)}},
+        {"<size=10>a<size=30>b</size>c</size>",
+         {Plain("a", false, false, 10), Plain("b", false, false, 30), Plain("c", false, false, 10)}},
         {"one<br>two", {Plain("one\ntwo")}},
         {"<b>x<br>y</b>", {Plain("x\ny", true)}},
         // Unknown tags and malformed values stay as text.
@@ -69,7 +72,13 @@ TEST(UiRichText, ParseTable) {
         // A closing tag without its opener is text; an open tag runs to the end.
         {"</b>x", {Plain("</b>x")}},
         {"<b>no end", {Plain("no end", true)}},
-        {"<color=red>open <i>and more", {Colored("open ", red), [] { TextRun r = Colored("and more", Color(1, 0, 0, 1)); r.italic = true; return r; }()}},
+        {"<color=red>open <i>and more",
+         {Colored("open ", red),
+          [] {
+              TextRun r = Colored("and more", Color(1, 0, 0, 1));
+              r.italic = true;
+              return r;
+          }()}},
         // Overlapping tags close by kind.
         {"<b>1<i>2</b>3</i>", {Plain("1", true), Plain("2", true, true), Plain("3", false, true)}},
         // Tag names are case-insensitive; text is UTF-8 passed through.
@@ -107,7 +116,7 @@ TEST_F(UiTextTest, PreferredSizeCountsCodePointsNotBytes) {
     label->SetText("مرحبا");  // five code points, ten bytes
     EXPECT_FLOAT_EQ(label->preferredWidth(), 50);
     label->SetText("<size=40>ab</size>cd<br>x");
-    EXPECT_FLOAT_EQ(label->preferredWidth(), 60);     // 2 x 20 + 2 x 10
+    EXPECT_FLOAT_EQ(label->preferredWidth(), 60);        // 2 x 20 + 2 x 10
     EXPECT_FLOAT_EQ(label->preferredHeight(), 46 + 23);  // a 40-size line and a 20-size line
 }
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/ui/Dropdown.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
@@ -98,7 +98,8 @@ TEST_F(UiWidgetTest, ToggleGroupKeepsOneOn) {
         GameObject* check = CreateUIObject("Checkmark", t->transform());
         t->SetGraphic(check->AddComponent<Image>());
         t->SetGroup(group);
-        t->onValueChanged().AddListener([&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        t->onValueChanged().AddListener(
+            [&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
         toggles.push_back(t);
     }
     Step();  // the group starts: with none on, the first goes on

@@ -13,13 +13,13 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Prefab.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "garage/Popups.h"
@@ -74,8 +74,10 @@ TEST_F(PopupsTest, PrefabBuildsAClosedPopupFromItsLayout) {
 
 TEST_F(PopupsTest, SecondRequestInTheSameFrameIsDroppedAndItsCallbacksNeverRun) {
     int first = 0, second = 0;
-    Popups::ShowPopup("Quit", "Leave the game?", [&] { ++first; }, nullptr, "Yes", "No");
-    Popups::ShowPopup("Buy", "Buy this car?", [&] { ++second; }, [&] { ++second; }, "Buy", "Later");
+    Popups::ShowPopup(
+        "Quit", "Leave the game?", [&] { ++first; }, nullptr, "Yes", "No");
+    Popups::ShowPopup(
+        "Buy", "Buy this car?", [&] { ++second; }, [&] { ++second; }, "Buy", "Later");
     EXPECT_TRUE(popups->IsShown());
     EXPECT_EQ(popups->Title->text(), "Quit");
     EXPECT_EQ(popups->Message->text(), "Leave the game?");
@@ -101,7 +103,8 @@ TEST_F(PopupsTest, SecondRequestInTheSameFrameIsDroppedAndItsCallbacksNeverRun) 
 
 TEST_F(PopupsTest, BackKeyClosesATwoButtonPopupWithoutEitherCallback) {
     int submitted = 0, cancelled = 0;
-    Popups::ShowPopup("Discard", "Discard your changes?", [&] { ++submitted; }, [&] { ++cancelled; }, "Yes", "No");
+    Popups::ShowPopup(
+        "Discard", "Discard your changes?", [&] { ++submitted; }, [&] { ++cancelled; }, "Yes", "No");
     PressBack();  // refused while it opens
     EXPECT_TRUE(popups->IsShown());
     Settle();
@@ -115,7 +118,8 @@ TEST_F(PopupsTest, BackKeyClosesATwoButtonPopupWithoutEitherCallback) {
 
 TEST_F(PopupsTest, BackKeyAndButtonOfAOneButtonPopupBothCloseAndSubmit) {
     int submitted = 0;
-    Popups::ShowSingleBttnPopup("Connection lost", "Back to the garage.", [&] { ++submitted; }, "OK");
+    Popups::ShowSingleBttnPopup(
+        "Connection lost", "Back to the garage.", [&] { ++submitted; }, "OK");
     EXPECT_TRUE(popups->SingleBttnGroup->activeSelf());
     EXPECT_FALSE(popups->TwoBttnsGroup->activeSelf());
     Settle();
@@ -134,7 +138,8 @@ TEST_F(PopupsTest, BackKeyAndButtonOfAOneButtonPopupBothCloseAndSubmit) {
 
 TEST_F(PopupsTest, CancelRunsOnlyTheCancelCallbackAndARequestWhileClosingIsDropped) {
     int submitted = 0, cancelled = 0, late = 0;
-    Popups::ShowPopup("Buy", "Buy this car?", [&] { ++submitted; }, [&] { ++cancelled; }, "Buy", "Later");
+    Popups::ShowPopup(
+        "Buy", "Buy this car?", [&] { ++submitted; }, [&] { ++cancelled; }, "Buy", "Later");
     Settle();
     ASSERT_TRUE(UI::Press(kCancel));
     EXPECT_EQ(cancelled, 1);

@@ -9,11 +9,11 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -125,8 +125,10 @@ TEST_F(WidgetsTest, ValidatedGuardCountsCharactersNotBytes) {
         const char* text;
         bool locks;
     };
-    const Case cases[] = {{"123", false}, {"\xd8\xb3\xd9\x84\xd9\x85", false},  // 3 Arabic letters, 6 bytes
-                          {"1234", true}, {"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", true}};
+    const Case cases[] = {{"123", false},
+                          {"\xd8\xb3\xd9\x84\xd9\x85", false},  // 3 Arabic letters, 6 bytes
+                          {"1234", true},
+                          {"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         field->SetText(c.text);

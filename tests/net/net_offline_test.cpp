@@ -36,8 +36,9 @@ struct OfflineFixture : ::testing::Test {
                 rpcs.push_back("Hit:" + std::to_string(i.SenderActor) + ":" + NetValue(a).ToString());
             });
         });
-        client.SetDestroyHandler(
-            [this](NetInstantiation& o) { objects.push_back("-" + o.PrefabName + ":" + std::to_string(o.ViewIds[0])); });
+        client.SetDestroyHandler([this](NetInstantiation& o) {
+            objects.push_back("-" + o.PrefabName + ":" + std::to_string(o.ViewIds[0]));
+        });
     }
 };
 

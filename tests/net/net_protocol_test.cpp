@@ -49,7 +49,8 @@ std::vector<std::vector<uint8_t>> SampleMessages() {
     add(SetNickName{"نام"});
     add(SetRoomFlags{true, false, false, true});
     add(SetMasterClient{2});
-    Instantiate in{"Cars/Car1", {1, 2, 3}, {0, 0, 0, 1}, 0, {2001, 2002}, NetValue(std::vector<NetValue>{"{}", "FF00FFFF"})};
+    Instantiate in{"Cars/Car1", {1, 2, 3},    {0, 0, 0, 1},
+                   0,           {2001, 2002}, NetValue(std::vector<NetValue>{"{}", "FF00FFFF"})};
     add(in);
     add(Destroy{2001});
     add(Rpc{2001, "GetInRPC", 3, {NetValue(2), NetValue(NetVector3{1, 2, 3})}});
@@ -93,12 +94,24 @@ std::vector<std::vector<uint8_t>> SampleMessages() {
 
 TEST(NetWire, EveryValueTypeRoundTrips) {
     NetHashtable inner{{"a", 1}, {"b", NetValue()}};
-    const std::vector<NetValue> cases = {
-        NetValue(), NetValue(true), NetValue(false), NetValue(uint8_t(255)), NetValue(INT32_MIN), NetValue(INT32_MAX),
-        NetValue(int64_t(-1) << 62), NetValue(1.5f), NetValue(-2.25), NetValue(""), NetValue("سلام world"),
-        NetValue::MakeBytes({0, 1, 255}), NetValue(NetVector2{1, -1}), NetValue(NetVector3{1, 2, 3}),
-        NetValue(NetQuaternion{0, 0.7071f, 0, 0.7071f}), NetValue(std::vector<NetValue>{1, "x", NetValue(inner)}),
-        NetValue(inner), Nested(NetReader::kMaxDepth)};
+    const std::vector<NetValue> cases = {NetValue(),
+                                         NetValue(true),
+                                         NetValue(false),
+                                         NetValue(uint8_t(255)),
+                                         NetValue(INT32_MIN),
+                                         NetValue(INT32_MAX),
+                                         NetValue(int64_t(-1) << 62),
+                                         NetValue(1.5f),
+                                         NetValue(-2.25),
+                                         NetValue(""),
+                                         NetValue("سلام world"),
+                                         NetValue::MakeBytes({0, 1, 255}),
+                                         NetValue(NetVector2{1, -1}),
+                                         NetValue(NetVector3{1, 2, 3}),
+                                         NetValue(NetQuaternion{0, 0.7071f, 0, 0.7071f}),
+                                         NetValue(std::vector<NetValue>{1, "x", NetValue(inner)}),
+                                         NetValue(inner),
+                                         Nested(NetReader::kMaxDepth)};
     for (const auto& v : cases) {
         auto bytes = Encode(v);
         NetReader r(bytes);
@@ -127,7 +140,8 @@ TEST(NetWire, EveryMessageKindDecodesAndEveryTruncationFails) {
             EXPECT_FALSE(netproto::DecodeAny(msg.data(), n)) << "kind " << int(msg[0]) << " cut at " << n;
         auto longer = msg;
         longer.push_back(0);
-        EXPECT_FALSE(netproto::DecodeAny(longer.data(), longer.size())) << "kind " << int(msg[0]) << " with a trailing byte";
+        EXPECT_FALSE(netproto::DecodeAny(longer.data(), longer.size()))
+            << "kind " << int(msg[0]) << " with a trailing byte";
     }
 }
 

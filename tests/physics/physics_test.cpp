@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/object/GameObject.h"
-#include "engine/render/Mesh.h"
 #include "engine/object/Time.h"
+#include "engine/render/Mesh.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/Collision.h"
@@ -240,8 +240,8 @@ TEST_F(PhysicsTest, RaycastHonoursLayerMasksAndTriggerHandling) {
     EXPECT_EQ(hit.normal, Vector3(-1, 0, 0));
     // Too short to reach, and a ray that starts inside a box does not report it.
     EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(1, 0, 0), 1.0f));
-    EXPECT_FALSE(Physics::Raycast(Vector3(8, 0, 0), Vector3(-1, 0, 0), hit, 100.0f, 1 << 0,
-                                  QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(
+        Physics::Raycast(Vector3(8, 0, 0), Vector3(-1, 0, 0), hit, 100.0f, 1 << 0, QueryTriggerInteraction::Ignore));
 
     const auto all = Physics::RaycastAll(Vector3(0, 0, 0), Vector3(1, 0, 0), 100.0f, Physics::AllLayers,
                                          QueryTriggerInteraction::Collide);

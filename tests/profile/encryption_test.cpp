@@ -95,7 +95,8 @@ TEST_F(EncryptionTest, MalformedInputThrowsAClearError) {
 
 TEST_F(EncryptionTest, ValuesOfTheWrongLengthLeaveNoCipher) {
     EXPECT_FALSE(Encryption::Configure({"short", "q7Vn2LxT9pWc4HsR8jKd6FbZ3mYg5NaE", "Xe4Lr9Tq2Wz7Pb6K"}));
-    EXPECT_TRUE(Logged("[Encryption] The build setting \"SaveCipher.PassPhrase\" must be 15 printable ASCII characters."));
+    EXPECT_TRUE(
+        Logged("[Encryption] The build setting \"SaveCipher.PassPhrase\" must be 15 printable ASCII characters."));
     EXPECT_FALSE(Encryption::IsReady());
     EXPECT_THROW(Encryption::Encrypt("x"), std::runtime_error);
     EXPECT_THROW(Encryption::Decrypt(kSixteenCipher), std::runtime_error);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ProfileFixture.h"
-#include "engine/json/JsonUtility.h"
 #include "engine/assets/PlayerPrefs.h"
+#include "engine/json/JsonUtility.h"
 #include "profile/Encryption.h"
 #include "profile/PlayerDataManager.h"
 
@@ -141,8 +141,9 @@ TEST_F(PlayerDataManagerTest, KeptProfilesAreNeverOverwritten) {
     PlayerDataManager::LoadData();
     PlayerPrefs::SetString("PPR", "second bad!!");
     Relaunch();
-    EXPECT_TRUE(Logged("[PlayerDataManager]: The unreadable player profile was kept under \"PPR-unreadable-2\"; "
-                       "a new profile was started."));
+    EXPECT_TRUE(
+        Logged("[PlayerDataManager]: The unreadable player profile was kept under \"PPR-unreadable-2\"; "
+               "a new profile was started."));
     // The same text again (the new profile could not be stored over it) is not kept twice.
     PlayerPrefs::SetString("PPR", "second bad!!");
     Relaunch();
@@ -248,8 +249,9 @@ TEST_F(PlayerDataManagerTest, SaveFailuresKeepTheStoredProfile) {
     PlayerDataManager::OnStatsChange = [&](int c) { coins.push_back(c); };
     PlayerDataManager::Data->Stats.Coins = 1;
     PlayerDataManager::SaveData();
-    EXPECT_TRUE(Logged("[PlayerDataManager]: The player profile could not be saved, Exception: the save cipher has "
-                       "no valid settings"));
+    EXPECT_TRUE(
+        Logged("[PlayerDataManager]: The player profile could not be saved, Exception: the save cipher has "
+               "no valid settings"));
     EXPECT_EQ(PlayerPrefs::GetString("PPR"), before);
     EXPECT_EQ(coins, std::vector<int>{1});  // the counter still shows the live coins
 }

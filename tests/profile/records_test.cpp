@@ -73,10 +73,11 @@ TEST(CarCustomDataTest, CopyLeavesOutDecalsAndSkin) {
 
 TEST(CarCustomDataTest, DecalRecordFormAndDerivedValues) {
     DecalInfo decal;
-    EXPECT_EQ(JsonUtility::ToJson(decal),
-              R"({"Index":0,"ScreenOffset":{"x":0,"y":0,"z":0},"Position":{"x":0,"y":0,"z":0},)"
-              R"("Rotation":{"x":0,"y":0,"z":0,"w":0},"ExtraRotation":0,"Scale":{"x":1,"y":3,"z":1},"HexColor":"",)"
-              R"("CameraPosition":{"Rotation":{"x":0,"y":0,"z":0,"w":0},"Position":{"x":0,"y":0,"z":0},"Distance":0}})");
+    EXPECT_EQ(
+        JsonUtility::ToJson(decal),
+        R"({"Index":0,"ScreenOffset":{"x":0,"y":0,"z":0},"Position":{"x":0,"y":0,"z":0},)"
+        R"("Rotation":{"x":0,"y":0,"z":0,"w":0},"ExtraRotation":0,"Scale":{"x":1,"y":3,"z":1},"HexColor":"",)"
+        R"("CameraPosition":{"Rotation":{"x":0,"y":0,"z":0,"w":0},"Position":{"x":0,"y":0,"z":0},"Distance":0}})");
     EXPECT_EQ(ColorUtils::ToHex(decal.Color()), "FFFFFFFF");  // unparsable text reads as white
     decal.SetColor(Color(0, 0, 1, 1));
     EXPECT_EQ(decal.HexColor, "0000FFFF");

@@ -8,13 +8,13 @@
 
 #include "engine/math/Color.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/object/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "physics/Collider.h"
@@ -133,8 +133,8 @@ TEST_F(SandboxLookTest, HudShowsTheFollowedCarsSpeedAndGear) {
     car1->GetComponent<SandboxDriver>()->cruiseSpeed = 30.0f;
     StepSeconds(5.0f);
     ASSERT_GT(car0->speed(), 50.0f);
-    EXPECT_EQ(speed->text(), std::to_string(std::lround(car0->speed())) + " km/h  " +
-                                 std::to_string(car0->currentGear() + 1));
+    EXPECT_EQ(speed->text(),
+              std::to_string(std::lround(car0->speed())) + " km/h  " + std::to_string(car0->currentGear() + 1));
     EXPECT_GE(car0->currentGear(), 1) << "driven up through the gears";
 
     // Following another car shows that car's numbers from the next frame.
@@ -149,7 +149,9 @@ TEST(SandboxHudReadout, WholeKilometresPerHourThenTheGear) {
         float speed;
         int gear, direction;
         const char* text;
-    } cases[] = {{87.4f, 2, 1, "87 km/h  3"}, {0.4f, 0, 1, "0 km/h  1"}, {199.6f, 5, 1, "200 km/h  6"},
+    } cases[] = {{87.4f, 2, 1, "87 km/h  3"},
+                 {0.4f, 0, 1, "0 km/h  1"},
+                 {199.6f, 5, 1, "200 km/h  6"},
                  {12.6f, 0, -1, "13 km/h  R"}};
     for (const Case& c : cases) EXPECT_EQ(SandboxHud::Readout(c.speed, c.gear, c.direction), c.text) << c.text;
 }

@@ -31,8 +31,8 @@ TEST_F(SandboxTest, LoadsWithItsGroundWallsRampConesObstacleAndCar) {
     Load(1);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "sandbox");
     EXPECT_TRUE(Physics::IsInstalled());
-    for (const char* name : {"Ground", "Wall-North", "Wall-South", "Wall-East", "Wall-West", "Ramp", "Obstacle", "Tovel",
-                             "Car-0", "VehicleCamera"})
+    for (const char* name : {"Ground", "Wall-North", "Wall-South", "Wall-East", "Wall-West", "Ramp", "Obstacle",
+                             "Tovel", "Car-0", "VehicleCamera"})
         EXPECT_NE(GameObject::Find(name), nullptr) << name;
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Cone").size(), 30u);
     EXPECT_TRUE(NavMesh::HasData());
@@ -40,7 +40,8 @@ TEST_F(SandboxTest, LoadsWithItsGroundWallsRampConesObstacleAndCar) {
               GameObject::Find("Car-0")->transform());
     // The ramp is something to drive up: a ray down its middle lands on it above the ground.
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(GameObject::Find("Ramp")->transform()->position() + Vector3(0, 10, 0), Vector3::down, hit));
+    ASSERT_TRUE(
+        Physics::Raycast(GameObject::Find("Ramp")->transform()->position() + Vector3(0, 10, 0), Vector3::down, hit));
     EXPECT_EQ(hit.collider->gameObject()->name(), "Ramp");
     EXPECT_GT(hit.point.y, 0.5f);
 }

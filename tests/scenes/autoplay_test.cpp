@@ -48,11 +48,12 @@ TEST_F(AutoplayTest, PlaysAFirstLaunchThenASecondOneToTheGarageAndExitsWithSucce
     const std::string printed = ::testing::internal::GetCapturedStdout();
     const std::vector<std::string> first = Autoplay::Lines();
     EXPECT_EQ(Autoplay::ExitCode(), 0);
-    ExpectInOrder(first, {"[autoplay] launch: first", "[autoplay] profile loaded (ReadFromStorage false, NewlyCreated true)",
-                          "[autoplay] language group shown", "[autoplay] chose Arabic",
-                          "[autoplay] stored First-Run 0, SelectedLanguage 1", "[autoplay] loading ",
-                          "[autoplay] loading ", "[autoplay] loading 100%", "[autoplay] MainMenu active after ",
-                          "[autoplay] garage up after ", "[autoplay] done"});
+    ExpectInOrder(first,
+                  {"[autoplay] launch: first", "[autoplay] profile loaded (ReadFromStorage false, NewlyCreated true)",
+                   "[autoplay] language group shown", "[autoplay] chose Arabic",
+                   "[autoplay] stored First-Run 0, SelectedLanguage 1", "[autoplay] loading ", "[autoplay] loading ",
+                   "[autoplay] loading 100%", "[autoplay] MainMenu active after ", "[autoplay] garage up after ",
+                   "[autoplay] done"});
     std::string joined;
     for (const std::string& l : first) joined += l + "\n";
     EXPECT_EQ(printed, joined) << "one plain line per step on stdout";
@@ -85,8 +86,8 @@ TEST_F(AutoplayTest, RetriesUndeliveredContentFiveTimesThenGivesUp) {
     const std::vector<std::string> lines = Autoplay::Lines();
     EXPECT_EQ(Autoplay::ExitCode(), 1);
     ExpectInOrder(lines, {"[autoplay] content could not be delivered: \"The game content could not be loaded.",
-                          "[autoplay] pressed Retry (1)", "[autoplay] content could not be delivered: ",
-                          "[autoplay] pressed Retry (5)",
+                          "[autoplay] pressed Retry (1)",
+                          "[autoplay] content could not be delivered: ", "[autoplay] pressed Retry (5)",
                           "[autoplay] FAILED: the content could not be delivered after 5 retries (last step: "});
 }
 
@@ -98,7 +99,8 @@ TEST_F(AutoplayTest, GivesUpAfterItsTimeWithAFailure) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Autoplay::ExitCode(), 1);
     ASSERT_FALSE(Autoplay::Lines().empty());
-    EXPECT_EQ(Autoplay::Lines().back(), "[autoplay] FAILED: the garage was not up after 2 s (last step: language group shown)");
+    EXPECT_EQ(Autoplay::Lines().back(),
+              "[autoplay] FAILED: the garage was not up after 2 s (last step: language group shown)");
 }
 
 TEST_F(AutoplayTest, RunEndingBeforeTheGarageIsAFailure) {

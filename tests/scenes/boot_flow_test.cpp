@@ -13,13 +13,13 @@
 #include "core/BlackFade.h"
 #include "data/GameSettings.h"
 #include "data/Translator.h"
+#include "engine/assets/PlayerPrefs.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/input/KeyCode.h"
-#include "engine/assets/PlayerPrefs.h"
-#include "engine/input/ScriptedInput.h"
 #include "garage/Popups.h"
 #include "launch_fixture.h"
 #include "platform/services/AnalyticsSdk.h"
@@ -212,11 +212,12 @@ TEST_F(QuitQuestionTest, BackKeyInTheGarageAsksWhetherToQuitNoKeepsPlayingYesQui
     Launch();
     // While the garage loads behind the curtain, back presses are refused.
     int loadingFrames = 0, refusedFrames = 0;
-    ASSERT_TRUE(StepUntil([] { return Loaded(GameScenes::MainMenu); }, 5.0f, [&] {
-        if (CounterText().empty()) return;
-        ++loadingFrames;
-        refusedFrames += Orvan::BackManager::CanBack() ? 0 : 1;
-    }));
+    ASSERT_TRUE(StepUntil([] { return Loaded(GameScenes::MainMenu); }, 5.0f,
+                          [&] {
+                              if (CounterText().empty()) return;
+                              ++loadingFrames;
+                              refusedFrames += Orvan::BackManager::CanBack() ? 0 : 1;
+                          }));
     EXPECT_GT(loadingFrames, 0);
     EXPECT_EQ(refusedFrames, loadingFrames);
     ASSERT_TRUE(StepUntil(GarageUp, 5.0f)) << LogText();

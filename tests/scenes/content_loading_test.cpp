@@ -299,7 +299,8 @@ TEST_F(AssetPackDeliveryTest, ShippedPacksAreDeliveredByModeAndFailuresAreReport
     };
     const Case cases[] = {
         {"no_such_pack", 0, AssetDeliveryErrorCode::NoError, AssetDeliveryErrorCode::BundleUnavailable, 1},
-        {"scene_garage", 1, AssetDeliveryErrorCode::InsufficientStorage, AssetDeliveryErrorCode::InsufficientStorage, 1},
+        {"scene_garage", 1, AssetDeliveryErrorCode::InsufficientStorage, AssetDeliveryErrorCode::InsufficientStorage,
+         1},
         {"scene_garage", 0, AssetDeliveryErrorCode::NoError, AssetDeliveryErrorCode::NoError, 1},
         // 0.4 s of download, then the bundle loads in the next frame.
         {"ui_sprites", 0, AssetDeliveryErrorCode::NoError, AssetDeliveryErrorCode::NoError, 25},

@@ -7,13 +7,13 @@
 
 #include "data/GameSettings.h"
 #include "data/Translator.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/object/Prefab.h"
 #include "engine/object/Ref.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/object/SceneManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "scenes/LoadingScreen.h"
@@ -21,9 +21,7 @@
 #include "support/ShapedRows.h"
 #include "text/ArabicShaper.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(LoadingCounterText, TruncatesToWholePercentAndFollowsTheLanguage) {
     struct Case {

@@ -43,9 +43,8 @@ TEST_F(SettingsLinksTest, SettingsEventsReachTheSdkBeforeAnalyticsIsReady) {
     AnalyticsSdk::Reset();
     std::map<std::string, std::function<void(int)>> choose;
     auto row = [&choose](const std::string& name) {
-        return SettingsPanel::OptionRow{[&choose, name](int, std::function<void(int)> onChange) {
-            choose[name] = std::move(onChange);
-        }};
+        return SettingsPanel::OptionRow{
+            [&choose, name](int, std::function<void(int)> onChange) { choose[name] = std::move(onChange); }};
     };
     GameObject* root = CreateUIObject("Settings");
     auto* quality = CreateUIObject("Quality", root->transform())->AddComponent<Dropdown>();
@@ -72,10 +71,9 @@ TEST_F(SettingsLinksTest, SettingsEventsReachTheSdkBeforeAnalyticsIsReady) {
             text += ":" + p["name"].get<std::string>() + "=" + p["value"].get<std::string>();
         events.push_back(text);
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"select_language_setting:selected_language=english",
-                                                "shadows:selected_shadows_option=False",
-                                                "car_controls:car_controls_option=Gyro",
-                                                "resolution_settings:selected_resolution=High"}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "select_language_setting:selected_language=english", "shadows:selected_shadows_option=False",
+                          "car_controls:car_controls_option=Gyro", "resolution_settings:selected_resolution=High"}));
     AnalyticsSdk::Reset();
 }
 

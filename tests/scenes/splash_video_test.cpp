@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "engine/object/GameObject.h"
 #include "engine/assets/PlayerPrefs.h"
-#include "engine/object/SceneManager.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
 #include "scenes/SplashVideoPlayer.h"
 #include "support/EngineFixture.h"
 
@@ -22,9 +22,8 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         // One folder per test process: ctest runs these tests in parallel.
-        folder = fs::temp_directory_path() /
-                 ("brimor-splash-video-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("brimor-splash-video-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         std::ofstream(folder / "intro.mp4") << "not really a video";
         FullScreenMovie::SetFolder(folder.string());

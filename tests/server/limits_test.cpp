@@ -39,10 +39,20 @@ TEST_F(ServerTest, BrokenLimitsAndMalformedMessagesEndTheConnectionWithTheirCaus
         {"message rate", true, flood, true, DisconnectCause::DisconnectByOperationLimit},
         {"garbage rpc", true, {Kind(netproto::Msg::Rpc, {0xFF, 0xFF})}, true, DisconnectCause::DisconnectByServerLogic},
         {"unknown kind", true, {Kind(static_cast<netproto::Msg>(77))}, true, DisconnectCause::DisconnectByServerLogic},
-        {"room before hello", false, {Msg(netproto::JoinRoom{"r", "", {}})}, true, DisconnectCause::DisconnectByServerLogic},
-        {"wrong app id", false, {Msg(netproto::Hello{netproto::kProtocolVersion, "other-game", "1.0", "", ""})}, true,
+        {"room before hello",
+         false,
+         {Msg(netproto::JoinRoom{"r", "", {}})},
+         true,
+         DisconnectCause::DisconnectByServerLogic},
+        {"wrong app id",
+         false,
+         {Msg(netproto::Hello{netproto::kProtocolVersion, "other-game", "1.0", "", ""})},
+         true,
          DisconnectCause::InvalidAuthentication},
-        {"wrong protocol", false, {Msg(netproto::Hello{99, netproto::kDefaultAppId, "1.0", "", ""})}, true,
+        {"wrong protocol",
+         false,
+         {Msg(netproto::Hello{99, netproto::kDefaultAppId, "1.0", "", ""})},
+         true,
          DisconnectCause::InvalidAuthentication},
     };
     for (const auto& c : cases) {
@@ -172,7 +182,8 @@ TEST(ServerCoreFuzz, RandomAndMutatedMessagesNeverBreakTheRoomLogic) {
         }
         std::vector<uint8_t> m = seeds[rng() % seeds.size()];
         if (rng() % 3 == 0) {  // mutate a third of them
-            for (int e = 0; e < 1 + static_cast<int>(rng() % 3) && !m.empty(); ++e) m[rng() % m.size()] = static_cast<uint8_t>(rng());
+            for (int e = 0; e < 1 + static_cast<int>(rng() % 3) && !m.empty(); ++e)
+                m[rng() % m.size()] = static_cast<uint8_t>(rng());
         }
         if (rng() % 40 == 0) {
             m.resize(rng() % 64);

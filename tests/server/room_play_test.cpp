@@ -129,7 +129,8 @@ TEST_F(ServerTest, AllViaServerArrivesInTheServersOrderEverywhereTheSenderInclud
         for (const auto& e : order)
             if (e.rfind("Rpc:1:from" + std::to_string(actor) + ":", 0) == 0) fromOne.push_back(e);
         ASSERT_EQ(fromOne.size(), 10u);
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(fromOne[i], "Rpc:1:from" + std::to_string(actor) + ":[" + std::to_string(i) + "]");
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(fromOne[i], "Rpc:1:from" + std::to_string(actor) + ":[" + std::to_string(i) + "]");
     }
 }
 
@@ -142,7 +143,9 @@ TEST_F(ServerTest, LateJoinerGetsOneOrderedBurstBeforeLiveTraffic) {
     Barrier(a, b);  // the server's order decides; make it A's objects first
     b.client.Instantiate("Cars/Car2", {}, {}, 0, Data({"{}", "00FF00FF"}));
     auto gone = a.client.Instantiate("Props/Cone", {}, {}, 0, Data({}));
-    ASSERT_TRUE(Pump([&] { return a.rec.Has("+Cars/Car2:2001:owner2:[\"{}\", \"00FF00FF\"]") && b.rec.Has("+Props/Cone:1003:owner1:[]"); }));
+    ASSERT_TRUE(Pump([&] {
+        return a.rec.Has("+Cars/Car2:2001:owner2:[\"{}\", \"00FF00FF\"]") && b.rec.Has("+Props/Cone:1003:owner1:[]");
+    }));
 
     // Buffered calls from both players on several views, one that is not buffered, and one on an
     // object destroyed afterwards, which goes with it.
@@ -207,7 +210,9 @@ TEST_F(ServerTest, ALeaversObjectsAndBufferedCallsDisappearEverywhere) {
     b.client.Instantiate("Cars/Car2", {}, {}, 0, Data({}));
     b.client.Instantiate("Characters/Tovel-Character", {}, {}, 0, Data({}));
     a.client.Instantiate("Cars/Car1", {}, {}, 0, Data({}));
-    ASSERT_TRUE(Pump([&] { return a.rec.Has("+Characters/Tovel-Character:2002:owner2:[]") && b.rec.Has("+Cars/Car1:1001:owner1:[]"); }));
+    ASSERT_TRUE(Pump([&] {
+        return a.rec.Has("+Characters/Tovel-Character:2002:owner2:[]") && b.rec.Has("+Cars/Car1:1001:owner1:[]");
+    }));
     b.client.Rpc(1001, "Log", RpcTarget::AllBuffered, {NetValue("b sat in a's car")});
     a.client.Rpc(2001, "Log", RpcTarget::AllBuffered, {NetValue("a sat in b's car")});
     Barrier(b, a);

@@ -37,13 +37,23 @@ struct Recorder : NetCallbacks {
         }
     }
     void OnCreatedRoom() override { Add("CreatedRoom"); }
-    void OnCreateRoomFailed(int16_t c, const std::string& m) override { Add("CreateFailed:" + std::to_string(c) + ":" + m); }
+    void OnCreateRoomFailed(int16_t c, const std::string& m) override {
+        Add("CreateFailed:" + std::to_string(c) + ":" + m);
+    }
     void OnJoinedRoom() override { Add("JoinedRoom"); }
-    void OnJoinRoomFailed(int16_t c, const std::string& m) override { Add("JoinFailed:" + std::to_string(c) + ":" + m); }
-    void OnJoinRandomFailed(int16_t c, const std::string& m) override { Add("JoinRandomFailed:" + std::to_string(c) + ":" + m); }
+    void OnJoinRoomFailed(int16_t c, const std::string& m) override {
+        Add("JoinFailed:" + std::to_string(c) + ":" + m);
+    }
+    void OnJoinRandomFailed(int16_t c, const std::string& m) override {
+        Add("JoinRandomFailed:" + std::to_string(c) + ":" + m);
+    }
     void OnLeftRoom() override { Add("LeftRoom"); }
-    void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>& p) override { Add("Entered:" + std::to_string(p->ActorNumber())); }
-    void OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>& p) override { Add("Left:" + std::to_string(p->ActorNumber())); }
+    void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>& p) override {
+        Add("Entered:" + std::to_string(p->ActorNumber()));
+    }
+    void OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>& p) override {
+        Add("Left:" + std::to_string(p->ActorNumber()));
+    }
     void OnPlayerPropertiesUpdate(const std::shared_ptr<NetPlayer>& p, const NetHashtable& t) override {
         Add("PlayerProps:" + std::to_string(p->ActorNumber()) + ":" + t.ToString());
     }
@@ -77,10 +87,12 @@ struct TestPeer {
     void Wire(NetworkView& v) {
         const int id = v.ViewId();
         v.RegisterRpc("Log", [this, id](const std::vector<NetValue>& a, const RpcInfo& i) {
-            rec.Add("Rpc:" + std::to_string(id) + ":from" + std::to_string(i.SenderActor) + ":" + NetValue(a).ToString());
+            rec.Add("Rpc:" + std::to_string(id) + ":from" + std::to_string(i.SenderActor) + ":" +
+                    NetValue(a).ToString());
         });
-        v.AddObserved(this, [this](NetStream& s) { s.SendNext(stateOut); },
-                      [this, id](NetStream& s) { rec.Add("State:" + std::to_string(id) + ":" + s.ReceiveNext().ToString()); });
+        v.AddObserved(
+            this, [this](NetStream& s) { s.SendNext(stateOut); },
+            [this, id](NetStream& s) { rec.Add("State:" + std::to_string(id) + ":" + s.ReceiveNext().ToString()); });
     }
 
     int Actor() const { return client.LocalPlayer()->ActorNumber(); }

@@ -4,13 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ui/Button.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchControls.h"
-#include "engine/ui/UI.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "physics/BoxCollider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
@@ -61,10 +61,12 @@ TEST_F(AnalyticsTest, EventsBeforeTheAnswerAreDroppedAndTheSdkGetsTheRest) {
 
     AnalyticsMan::LogEvent(AnalyticsEvents::BttnOnline);
     // Nothing dropped earlier comes back later: no queue.
-    EXPECT_EQ(EventLines(), (std::vector<std::string>{
-                                R"({"name":"btn_select_language_firstopen","parameters":[{"name":"selected_language","value":"arabic"}],"timestamp":1700000000000})",
-                                R"({"name":"bttn_online","parameters":[],"timestamp":1700000000001})",
-                            }));
+    EXPECT_EQ(
+        EventLines(),
+        (std::vector<std::string>{
+            R"({"name":"btn_select_language_firstopen","parameters":[{"name":"selected_language","value":"arabic"}],"timestamp":1700000000000})",
+            R"({"name":"bttn_online","parameters":[],"timestamp":1700000000001})",
+        }));
 }
 
 TEST_F(AnalyticsTest, TheAnswerComesFromAnotherThreadAfterTheDelay) {
@@ -77,7 +79,7 @@ TEST_F(AnalyticsTest, TheAnswerComesFromAnotherThreadAfterTheDelay) {
             answers.push_back(s);
         });
     };
-    ask();  // no application id yet: the SDK's configuration is invalid
+    ask();     // no application id yet: the SDK's configuration is invalid
     Step(14);  // 0.233 s
     AnalyticsSdk::WaitForAnswers();
     EXPECT_TRUE(answers.empty());
@@ -90,13 +92,15 @@ TEST_F(AnalyticsTest, TheAnswerComesFromAnotherThreadAfterTheDelay) {
     ask();
     Step(16);
     AnalyticsSdk::WaitForAnswers();
-    EXPECT_EQ(answers, (std::vector<DependencyStatus>{DependencyStatus::UnavailableInvalid, DependencyStatus::Available}));
+    EXPECT_EQ(answers,
+              (std::vector<DependencyStatus>{DependencyStatus::UnavailableInvalid, DependencyStatus::Available}));
 }
 
 TEST_F(AnalyticsTest, AFailedCheckSilencesTheWrapperForTheRun) {
-    for (DependencyStatus status : {DependencyStatus::UnavailableMissing, DependencyStatus::UnavailableUpdaterequired}) {
-        const std::string line =
-            std::string("[AnalyticsInit] Could not resolve all AnalyticsSdk dependencies: ") + AnalyticsSdk::StatusName(status);
+    for (DependencyStatus status :
+         {DependencyStatus::UnavailableMissing, DependencyStatus::UnavailableUpdaterequired}) {
+        const std::string line = std::string("[AnalyticsInit] Could not resolve all AnalyticsSdk dependencies: ") +
+                                 AnalyticsSdk::StatusName(status);
         SCOPED_TRACE(line);
         Engine::Shutdown();
         log->Clear();
@@ -149,7 +153,8 @@ TEST_F(AnalyticsTest, ShutdownCancelsAnUnansweredCheckAndEndsTheRunsFlags) {
 
 TEST_F(AnalyticsTest, EachValueKindIsWrittenAsItsJsonType) {
     StartReady();
-    AnalyticsMan::LogEvent(AnalyticsEvents::BuyBttn, AnalyticsEvents::Param::CarPurchase, std::string("Hyundai_Sonata"));
+    AnalyticsMan::LogEvent(AnalyticsEvents::BuyBttn, AnalyticsEvents::Param::CarPurchase,
+                           std::string("Hyundai_Sonata"));
     AnalyticsMan::LogEvent(AnalyticsEvents::PlaytimeOffline, AnalyticsEvents::Param::Value, 93.5);
     AnalyticsMan::LogEvent(AnalyticsEvents::PlaytimeOnline, AnalyticsEvents::Param::Value, 60.0);
     AnalyticsMan::LogEvent("coins", "total", std::int64_t{5000000000});
@@ -158,15 +163,17 @@ TEST_F(AnalyticsTest, EachValueKindIsWrittenAsItsJsonType) {
                            {{"placement", "daily_rewarded_1"}, {"coins", 250}, {"ratio", 0.25}});
     // Text from outside is escaped; bytes that are not UTF-8 are replaced, never thrown on.
     AnalyticsMan::LogEvent(AnalyticsEvents::BttnDailyReward, "note", "say \"hi\"\n\xff");
-    EXPECT_EQ(EventLines(), (std::vector<std::string>{
-        R"({"name":"buy_bttn","parameters":[{"name":"car_purchase","value":"Hyundai_Sonata"}],"timestamp":1700000000000})",
-        R"({"name":"playtime_offline","parameters":[{"name":"value","value":93.5}],"timestamp":1700000000001})",
-        R"({"name":"playtime_online","parameters":[{"name":"value","value":60.0}],"timestamp":1700000000002})",
-        R"({"name":"coins","parameters":[{"name":"total","value":5000000000}],"timestamp":1700000000003})",
-        R"({"name":"bttn_claim_02","parameters":[{"name":"gift","value":2}],"timestamp":1700000000004})",
-        R"({"name":"rewarded_ad_show","parameters":[{"name":"placement","value":"daily_rewarded_1"},{"name":"coins","value":250},{"name":"ratio","value":0.25}],"timestamp":1700000000005})",
-        "{\"name\":\"bttn_daily reward\",\"parameters\":[{\"name\":\"note\",\"value\":\"say \\\"hi\\\"\\n\xEF\xBF\xBD\"}],\"timestamp\":1700000000006}",
-    }));
+    EXPECT_EQ(
+        EventLines(),
+        (std::vector<std::string>{
+            R"({"name":"buy_bttn","parameters":[{"name":"car_purchase","value":"Hyundai_Sonata"}],"timestamp":1700000000000})",
+            R"({"name":"playtime_offline","parameters":[{"name":"value","value":93.5}],"timestamp":1700000000001})",
+            R"({"name":"playtime_online","parameters":[{"name":"value","value":60.0}],"timestamp":1700000000002})",
+            R"({"name":"coins","parameters":[{"name":"total","value":5000000000}],"timestamp":1700000000003})",
+            R"({"name":"bttn_claim_02","parameters":[{"name":"gift","value":2}],"timestamp":1700000000004})",
+            R"({"name":"rewarded_ad_show","parameters":[{"name":"placement","value":"daily_rewarded_1"},{"name":"coins","value":250},{"name":"ratio","value":0.25}],"timestamp":1700000000005})",
+            "{\"name\":\"bttn_daily reward\",\"parameters\":[{\"name\":\"note\",\"value\":\"say \\\"hi\\\"\\n\xEF\xBF\xBD\"}],\"timestamp\":1700000000006}",
+        }));
 }
 
 TEST_F(AnalyticsTest, TheSdkRefusesNamelessEventsAndReportsAnUnwritableFolderOnce) {
@@ -213,11 +220,12 @@ TEST_F(AnalyticsTest, TriggerLogsOnButtonClickAndTouchPressWithOneTextParameter)
     TouchControls::ReleaseButton("Gas");
     Step(2);
     ASSERT_TRUE(UI::Press(plain));
-    EXPECT_EQ(EventLines(), (std::vector<std::string>{
-        R"({"name":"hud_gas","parameters":[{"name":"control","value":"buttons"}],"timestamp":1700000000000})",
-        R"({"name":"hud_gas","parameters":[{"name":"control","value":"buttons"}],"timestamp":1700000000001})",
-        R"({"name":"bttn_pause","parameters":[],"timestamp":1700000000002})",
-    }));
+    EXPECT_EQ(EventLines(),
+              (std::vector<std::string>{
+                  R"({"name":"hud_gas","parameters":[{"name":"control","value":"buttons"}],"timestamp":1700000000000})",
+                  R"({"name":"hud_gas","parameters":[{"name":"control","value":"buttons"}],"timestamp":1700000000001})",
+                  R"({"name":"bttn_pause","parameters":[],"timestamp":1700000000002})",
+              }));
 
     // A destroyed trigger no longer logs from a button that outlives it.
     Object::Destroy(trigger);
@@ -260,10 +268,10 @@ TEST_F(AnalyticsTest, TriggerVolumeLogsEachEntryOfAPlayerOrCarOnly) {
     visit("Car", 2);
     visit("Player", 1);
     EXPECT_EQ(EventLines(), (std::vector<std::string>{
-        R"({"name":"enter_drift_zone","parameters":[],"timestamp":1700000000000})",
-        R"({"name":"enter_drift_zone","parameters":[],"timestamp":1700000000001})",
-        R"({"name":"enter_drift_zone","parameters":[],"timestamp":1700000000002})",
-    }));
+                                R"({"name":"enter_drift_zone","parameters":[],"timestamp":1700000000000})",
+                                R"({"name":"enter_drift_zone","parameters":[],"timestamp":1700000000001})",
+                                R"({"name":"enter_drift_zone","parameters":[],"timestamp":1700000000002})",
+                            }));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/object/GameObject.h"
 #include "engine/assets/Resources.h"
+#include "engine/object/GameObject.h"
 #include "services/AnalyticsInit.h"
 #include "services/ServicesBuildSettings.h"
 #include "services_fixture.h"
@@ -52,15 +52,26 @@ TEST_F(BuildSettingsTest, ReadsTheServicesSectionAndFallsBackLineByLine) {
     };
     const Case cases[] = {
         {nullptr, analyticsDefault, pushDefault, {"[ServicesBuildSettings] {file} not found" + both}},
-        {"{\"Services\": {", analyticsDefault, pushDefault, {"[ServicesBuildSettings] {file} is not valid JSON" + both}},
-        {R"({"SaveCipher": {"IV": "x"}})", analyticsDefault, pushDefault,
+        {"{\"Services\": {",
+         analyticsDefault,
+         pushDefault,
+         {"[ServicesBuildSettings] {file} is not valid JSON" + both}},
+        {R"({"SaveCipher": {"IV": "x"}})",
+         analyticsDefault,
+         pushDefault,
          {"[ServicesBuildSettings] {file} has no \"Services\" section" + both}},
         {R"({"Services": {"AnalyticsAppId": "", "PushAppId": "0123ABCD-0000-4000-8000-00000000BEEF"}})",
-         analyticsDefault, pushDefault, {badAnalytics, badPush}},
-        {R"({"Services": {"PushAppId": "0123abcd-0000-4000-8000-00000000beef"}})", analyticsDefault,
-         "0123abcd-0000-4000-8000-00000000beef", {badAnalytics}},
+         analyticsDefault,
+         pushDefault,
+         {badAnalytics, badPush}},
+        {R"({"Services": {"PushAppId": "0123abcd-0000-4000-8000-00000000beef"}})",
+         analyticsDefault,
+         "0123abcd-0000-4000-8000-00000000beef",
+         {badAnalytics}},
         {R"({"SaveCipher": {}, "Services": {"AnalyticsAppId": "1:9:ios:9", "PushAppId": "0123abcd-0000-4000-8000-00000000beef"}})",
-         "1:9:ios:9", "0123abcd-0000-4000-8000-00000000beef", {}},
+         "1:9:ios:9",
+         "0123abcd-0000-4000-8000-00000000beef",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json ? c.json : "(no file)");

@@ -40,7 +40,8 @@ protected:
 TEST_F(PushTest, StartUpRegistersTheDeviceAndAsksForPermissionOnEveryLaunch) {
     Launch();
     const std::string id = PushSdk::GetPermissionSubscriptionState().userId;
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << id;
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << id;
     EXPECT_EQ(PushSdk::InFocusDisplaying(), PushDisplayType::Notification);
     EXPECT_EQ(PushLines(), (std::vector<std::string>{
                                std::string("[PushSdk] Initialised with app id ") + kBuildPushId,
@@ -118,7 +119,8 @@ TEST_F(PushTest, AnUnreadableRegistrationIsReplacedAndABadAppIdRefused) {
 
     PushSdk::Reset();
     PushSdk::StartInit("0123ABCD-0000-4000-8000-00000000BEEF").EndInit();
-    EXPECT_TRUE(Logged("[PushSdk] Invalid app id \"0123ABCD-0000-4000-8000-00000000BEEF\"; push notifications are off"));
+    EXPECT_TRUE(
+        Logged("[PushSdk] Invalid app id \"0123ABCD-0000-4000-8000-00000000BEEF\"; push notifications are off"));
     EXPECT_FALSE(PushSdk::IsInitialized());
     EXPECT_EQ(PushSdk::GetPermissionSubscriptionState().userId, "");
 }

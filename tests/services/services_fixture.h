@@ -3,11 +3,11 @@
 // settings, and a stepped clock for event timestamps.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/object/Application.h"
@@ -21,9 +21,9 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::path(::testing::TempDir()) /
-                  ("brimor-services-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                   std::to_string(::getpid()));
+        dataDir =
+            std::filesystem::path(::testing::TempDir()) / ("brimor-services-" + std::string(info->test_suite_name()) +
+                                                           "-" + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         Application::SetPersistentDataPath(dataDir.string());
         EngineFixture::SetUp();

@@ -22,11 +22,11 @@ TEST(ShapedLineReading, EveryBreakAtASpaceGivesTheHalvesAsShapedAlone) {
     const char* sentences[] = {
         "مرحبا بك في اللعبة",
         "الفوز 250 مرة في 3 سباقات",
-        "سيارتك BMW X5 جاهزة",         // a left-to-right run inside
+        "سيارتك BMW X5 جاهزة",  // a left-to-right run inside
         "السعر: 1,500 دولار بعد خصم 20% اليوم",
         "وفر اليوم 20%",  // shown "%20" at the left end, apart from the word it follows
         "اشتر (BMW) الآن",
-        "مَرْحَبًا بِكَ يا صديقي",           // marks after their letters
+        "مَرْحَبًا بِكَ يا صديقي",  // marks after their letters
         "iPhone 12 جديد",
         "لا يكفي، اجمع المزيد.",
     };

@@ -53,8 +53,7 @@ const ShapeCase kCases[] = {
     {"single_word", "سلام", true, false, U"\uFEE1\uFEFC\uFEB3"},
     {"lam_alef_alone", "لا", true, false, U"\uFEFB"},
     {"lam_alef_in_word", "السلام", true, false, U"\uFEE1\uFEFC\uFEB4\uFEDF\uFE8D"},
-    {"diacritics_kept", "مَرْحَبًا", true, false,
-     U"\uFE8E\uFE92\u064B\uFEA3\u064E\uFEAE\u0652\uFEE3\u064E"},
+    {"diacritics_kept", "مَرْحَبًا", true, false, U"\uFE8E\uFE92\u064B\uFEA3\u064E\uFEAE\u0652\uFEE3\u064E"},
     {"diacritics_removed", "مَرْحَبًا", false, false, U"\uFE8E\uFE92\uFEA3\uFEAE\uFEE3"},
     // A mark between lam and alef does not stop the ligature; it follows it.
     {"lam_mark_alef", "لَا", true, false, U"\uFEFB\u064E"},
@@ -67,8 +66,7 @@ const ShapeCase kCases[] = {
     // Tatweel joins on both sides and stays, with or without diacritics.
     {"tatweel_kept", "بـب", false, false, U"\uFE90\u0640\uFE91"},
     {"persian_forms_a", "پک", true, false, U"\uFB8F\uFB58"},
-    {"tag_around_arabic", "مرحبا <b>بك</b>", true, false,
-     U"<b>\uFEDA\uFE91</b> \uFE8E\uFE92\uFEA3\uFEAE\uFEE3"},
+    {"tag_around_arabic", "مرحبا <b>بك</b>", true, false, U"<b>\uFEDA\uFE91</b> \uFE8E\uFE92\uFEA3\uFEAE\uFEE3"},
     {"tag_with_value", "<color=#FF0000>سلام</color> BMW", true, false,
      U"BMW <color=#FF0000>\uFEE1\uFEFC\uFEB3</color>"},
     // The bold run covers the Arabic word and the Latin word; visually that is one stretch.

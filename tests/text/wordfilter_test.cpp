@@ -37,32 +37,32 @@ TEST_F(WordFilterTest, ContainsMatchesWholeOrInsideWordsAsListed) {
     };
     const Case cases[] = {
         {"what the FUCK", true},
-        {"motherfuckers", true},       // *fuck* matches inside
+        {"motherfuckers", true},  // *fuck* matches inside
         {"Shit!", true},
-        {"shitty", false},             // shit is whole-word only
+        {"shitty", false},  // shit is whole-word only
         {"bullshit", false},
-        {"bitches", true},             // bitch* matches at a word start
+        {"bitches", true},  // bitch* matches at a word start
         {"abitch", false},
         {"fu ck", false},
-        {"fuck_you", true},            // '_' separates words
-        {"<b>shit</b>", true},         // tags separate words
+        {"fuck_you", true},                 // '_' separates words
+        {"<b>shit</b>", true},              // tags separate words
         {"<color=shit>ok</color>", false},  // a tag's value is not text
         {"", false},
-        {"\xFF\xFEshit", true},        // invalid bytes are separators, no crash
+        {"\xFF\xFEshit", true},  // invalid bytes are separators, no crash
         {"كلب", true},
-        {"يا الكلب", true},            // *كلب also ends a longer word
+        {"يا الكلب", true},  // *كلب also ends a longer word
         {"كلبة", false},
-        {"كَلْبٌ", true},               // diacritics ignored
-        {"كـــلب", true},              // tatweel ignored
+        {"كَلْبٌ", true},     // diacritics ignored
+        {"كـــلب", true},  // tatweel ignored
         {"حمار", true},
         {"الحمار", false},
-        {"احمق", true},                // alef variants are one letter
+        {"احمق", true},  // alef variants are one letter
         {"إحمق", true},
-        {"BMWكلب", true},              // a Latin run ends the Arabic word
-        {U8(U"\uFE90\uFEE0\uFEDB"), true},         // كلب shaped, visual order
-        {U8(U"\uFEAD\uFE8E\uFEE4\uFEA3"), true},   // حمار shaped
-        {U8(U"\uFE8F\uFEFC\uFEDB"), true},         // كلاب shaped, with the lam-alef ligature
-        {"بلك", false},                // logical letters are not read backwards
+        {"BMWكلب", true},                         // a Latin run ends the Arabic word
+        {U8(U"\uFE90\uFEE0\uFEDB"), true},        // كلب shaped, visual order
+        {U8(U"\uFEAD\uFE8E\uFEE4\uFEA3"), true},  // حمار shaped
+        {U8(U"\uFE8F\uFEFC\uFEDB"), true},        // كلاب shaped, with the lam-alef ligature
+        {"بلك", false},                           // logical letters are not read backwards
     };
     for (const Case& c : cases) EXPECT_EQ(filter.Contains(c.text), c.expected) << c.text;
 }

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "core/BackManager.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/object/GameObject.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ui/UI.h"
 #include "support/EngineFixture.h"
 #include "ui/SocialMediaAnimator.h"
@@ -42,8 +42,8 @@
 #include "ui/UIScaleAnim.h"
 #include "ui/UISetRayCastTarget.h"
 #include "ui/UIShiny.h"
-#include "ui/UITransitionEffect.h"
 #include "ui/UIToggleAnimator.h"
+#include "ui/UITransitionEffect.h"
 
 using namespace UIAnimation;
 using AS = UIElementAnimation::AnimationState;
@@ -596,7 +596,8 @@ TEST_F(AnimTest, SocialMenuFoldsByItselfThenTogglesAndIgnoresTriggersWhileMoving
     RT(strip)->SetAnchoredPosition(Vector2(200, 0));
     GameObject* heart = Rect("Heart", strip);
     std::vector<GameObject*> links = {Rect("L0", strip), Rect("L1", strip), Rect("L2", strip)};
-    for (int i = 0; i < 3; ++i) links[static_cast<size_t>(i)]->transform()->SetLocalPosition(Vector3(0, 100.0f * (i + 1), 0));
+    for (int i = 0; i < 3; ++i)
+        links[static_cast<size_t>(i)]->transform()->SetLocalPosition(Vector3(0, 100.0f * (i + 1), 0));
     auto* m = Rect("Social")->AddComponent<SocialMediaAnimator>();
     m->parentRect = RT(strip);
     m->OpenCloseBtnTransform = heart->transform();

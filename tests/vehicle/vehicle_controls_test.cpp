@@ -1,8 +1,8 @@
 // The driving camera's view modes, the on-screen steering wheel and the shared vehicle settings.
 #include <gtest/gtest.h>
 
-#include "engine/render/Camera.h"
 #include "engine/object/GameObject.h"
+#include "engine/render/Camera.h"
 #include "support/EngineFixture.h"
 #include "vehicle/SteeringWheel.h"
 #include "vehicle/VehicleCamera.h"

@@ -222,7 +222,8 @@ TEST_F(VehicleTest, NoDriverNoEngineNoFuelMeansNoDrive) {
     };
     const Case cases[] = {
         {"cannot control", [&] { car->SetCanControl(false); }},
-        {"engine off", [&] {
+        {"engine off",
+         [&] {
              car->KillOrStartEngine();
              EXPECT_FALSE(car->engineRunning());
          }},

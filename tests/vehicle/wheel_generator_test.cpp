@@ -3,13 +3,13 @@
 
 #include <cmath>
 
+#include "engine/assets/Resources.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Prefab.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/object/Prefab.h"
-#include "engine/assets/Resources.h"
 #include "physics/Physics.h"
 #include "support/EngineFixture.h"
 #include "vehicle/CustomWheelGenerator.h"

@@ -99,8 +99,10 @@ void GpuCache::Upload(Mesh& mesh, MeshEntry& e) {
         faceSum[c] += face;
         if (normals.size() == n) {
             const float d = Vector3::Dot(face, normals[a] + normals[b] + normals[c]);
-            if (d > 0.0f) ++agree;
-            else if (d < 0.0f) ++disagree;
+            if (d > 0.0f)
+                ++agree;
+            else if (d < 0.0f)
+                ++disagree;
         }
     }
     if (normals.size() != n) {
@@ -141,7 +143,8 @@ void GpuCache::Upload(Mesh& mesh, MeshEntry& e) {
     const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(), usage);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
+                 usage);
     const GLsizei stride = kFloatsPerVertex * sizeof(float);
     auto attrib = [&](GLuint loc, GLint size, int offset) {
         glEnableVertexAttribArray(loc);
@@ -185,8 +188,9 @@ void GpuCache::Upload(Texture2D& tex, TextureEntry& e) {
     const bool mips = tex.mipmapCount() > 1;
     if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     const bool point = tex.filterMode() == FilterMode::Point;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    point ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST) : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+    glTexParameteri(
+        GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+        point ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST) : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(tex.wrapMode()));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(tex.wrapMode()));

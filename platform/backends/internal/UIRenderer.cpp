@@ -6,11 +6,11 @@
 #include "backends/GlyphAtlas.h"
 #include "backends/internal/GpuCache.h"
 #include "backends/internal/Shaders.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 #include "text/Utf8.h"
 
@@ -41,7 +41,8 @@ UIRenderer::UIRenderer(GpuCache& cache, GlyphAtlas& atlas) : cache_(cache), atla
     const GLsizei stride = sizeof(Vertex);
     auto attrib = [&](GLuint loc, GLint size, size_t offsetFloats) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetFloats * sizeof(float)));
+        glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetFloats * sizeof(float)));
     };
     attrib(0, 3, 0);
     attrib(1, 2, 3);
@@ -72,9 +73,9 @@ void UIRenderer::Begin(GLuint texture, const UIDrawItem& item) {
     batches_.push_back(b);
 }
 
-void UIRenderer::Quad(const Matrix4x4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                      const Color& c, float mode, float threshold, float fill, float fillCode, float lx0, float ly0,
-                      float lx1, float ly1, float skew, float skewBase) {
+void UIRenderer::Quad(const Matrix4x4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                      float v1, const Color& c, float mode, float threshold, float fill, float fillCode, float lx0,
+                      float ly0, float lx1, float ly1, float skew, float skewBase) {
     auto vert = [&](float x, float y, float u, float v, float lx, float ly) {
         const Vector3 p = m.MultiplyPoint3x4(Vector3(x + (y - skewBase) * skew, y, 0.0f));
         vertices_.push_back({p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a, mode, threshold, fill, fillCode, lx, ly});
@@ -105,7 +106,8 @@ void UIRenderer::AddImage(const UIDrawItem& item, Image& image) {
     const bool sliced = image.type() == Image::Type::Sliced && sprite && tex &&
                         (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0);
     if (!sliced) {
-        Quad(m, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.x, uv.y, uv.z, uv.w, item.color, 0, 0, fill, code, 0, 0, 1, 1);
+        Quad(m, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.x, uv.y, uv.z, uv.w, item.color, 0, 0, fill, code, 0, 0, 1,
+             1);
         return;
     }
     // Nine slices: the borders keep their size (in canvas units), the middle stretches.
@@ -132,8 +134,8 @@ void UIRenderer::AddImage(const UIDrawItem& item, Image& image) {
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1 && !image.fillCenter()) continue;
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            Quad(m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], item.color, 0, 0, 1, kNoFill,
-                 0, 0, 1, 1);
+            Quad(m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], item.color, 0, 0, 1,
+                 kNoFill, 0, 0, 1, 1);
         }
 }
 
@@ -163,7 +165,8 @@ void UIRenderer::AddText(const UIDrawItem& item, Text& text) {
             const float size = static_cast<float>(run.size > 0 ? run.size : layout.fontSize);
             const float s = size / GlyphAtlas::kBakeSize;
             Color c = item.color;
-            if (run.hasColor) c = Color(run.color.r, run.color.g, run.color.b, run.color.a * item.groupAlpha * text.tintColor().a);
+            if (run.hasColor)
+                c = Color(run.color.r, run.color.g, run.color.b, run.color.a * item.groupAlpha * text.tintColor().a);
             const float threshold = (labelBold || run.bold) ? kBoldThreshold : kRegularThreshold;
             const float skew = (labelItalic || run.italic) ? kItalicSkew : 0.0f;
             for (size_t i = 0; i < run.text.size();) {
@@ -178,8 +181,8 @@ void UIRenderer::AddText(const UIDrawItem& item, Text& text) {
                     const float bottom = top - static_cast<float>(g.height) * s;
                     // The atlas height can grow while glyphs are added; v is fixed up before drawing.
                     Quad(m, x0, bottom, x1, top, static_cast<float>(g.x) / aw, static_cast<float>(g.y + g.height),
-                         static_cast<float>(g.x + g.width) / aw, static_cast<float>(g.y), c, 1, threshold, 1, kNoFill, 0,
-                         0, 1, 1, skew, baseline);
+                         static_cast<float>(g.x + g.width) / aw, static_cast<float>(g.y), c, 1, threshold, 1, kNoFill,
+                         0, 0, 1, 1, skew, baseline);
                 }
                 pen += atlas_.Advance(cp, size);
             }
@@ -214,7 +217,8 @@ void UIRenderer::UploadAtlas() {
     }
 }
 
-int UIRenderer::Draw(const std::vector<UIDrawItem>& items, bool worldSpace, const Matrix4x4& viewProj, float pixelScale) {
+int UIRenderer::Draw(const std::vector<UIDrawItem>& items, bool worldSpace, const Matrix4x4& viewProj,
+                     float pixelScale) {
     if (!program_) return 0;
     vertices_.clear();
     batches_.clear();
@@ -223,9 +227,12 @@ int UIRenderer::Draw(const std::vector<UIDrawItem>& items, bool worldSpace, cons
     for (const UIDrawItem& item : items) {
         if (item.worldSpace != worldSpace || !item.visible || !item.graphic) continue;
         if (item.color.a <= 0.0f) continue;
-        if (auto* image = dynamic_cast<Image*>(item.graphic)) AddImage(item, *image);
-        else if (auto* raw = dynamic_cast<RawImage*>(item.graphic)) AddRawImage(item, *raw);
-        else if (auto* text = dynamic_cast<Text*>(item.graphic)) AddText(item, *text);
+        if (auto* image = dynamic_cast<Image*>(item.graphic))
+            AddImage(item, *image);
+        else if (auto* raw = dynamic_cast<RawImage*>(item.graphic))
+            AddRawImage(item, *raw);
+        else if (auto* text = dynamic_cast<Text*>(item.graphic))
+            AddText(item, *text);
     }
     if (vertices_.empty()) return 0;
     UploadAtlas();

@@ -75,8 +75,8 @@ AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
     for (size_t i = 0; i < manifest.assets.size(); ++i) {
         const AssetEntry& a = manifest.assets[i];
         if (a.name.empty() || !InsideBundle(a.file)) {
-            Debug::LogError("[AssetBundle] Invalid bundle manifest '" + manifestFile + "': asset " +
-                            std::to_string(i) + " needs a name and a file inside the bundle folder.");
+            Debug::LogError("[AssetBundle] Invalid bundle manifest '" + manifestFile + "': asset " + std::to_string(i) +
+                            " needs a name and a file inside the bundle folder.");
             return nullptr;
         }
     }

@@ -21,8 +21,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/object/Object.h"
 #include "engine/assets/Resources.h"
+#include "engine/object/Object.h"
 
 class AssetBundle : public Object {
 public:

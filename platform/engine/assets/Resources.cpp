@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
 #include "engine/object/Prefab.h"
-#include "engine/assets/TextAsset.h"
 
 namespace fs = std::filesystem;
 
@@ -124,8 +124,10 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
 }
 
 void Resources::RegisterLoader(std::type_index type, Loader loader) {
-    if (loader) Loaders()[type] = std::move(loader);
-    else Loaders().erase(type);
+    if (loader)
+        Loaders()[type] = std::move(loader);
+    else
+        Loaders().erase(type);
 }
 
 bool Resources::HasLoader(std::type_index type) { return Loaders().count(type) != 0; }
@@ -145,8 +147,7 @@ std::unique_ptr<Object> Resources::MakeAsset(std::type_index type, const std::st
     auto& loaders = Loaders();
     auto it = loaders.find(type);
     if (it == loaders.end()) {
-        Debug::LogError("[Resources] No loader is registered for " + TypeName(type) + ": cannot load '" + label +
-                        "'.");
+        Debug::LogError("[Resources] No loader is registered for " + TypeName(type) + ": cannot load '" + label + "'.");
         return nullptr;
     }
     return it->second(file);

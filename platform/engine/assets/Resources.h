@@ -82,7 +82,8 @@ public:
     static void Install();
 
     // Helpers for loaders: the first regular file among base + each extension, in order; a file's bytes.
-    static std::optional<std::string> FindFile(const std::string& base, std::initializer_list<std::string_view> extensions);
+    static std::optional<std::string> FindFile(const std::string& base,
+                                               std::initializer_list<std::string_view> extensions);
     static std::optional<std::string> ReadFile(const std::string& file);
 
 private:

@@ -2,12 +2,12 @@
 
 #include <typeindex>
 
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/object/Engine.h"
 #include "engine/audio/NullAudioBackend.h"
-#include "engine/assets/Resources.h"
+#include "engine/object/Engine.h"
 #include "engine/object/Time.h"
 
 namespace {
@@ -61,7 +61,8 @@ void AudioBackend::Install() {
     Resources::RegisterLoader(typeid(AudioClip), LoadClip);
     Resources::RegisterLoader(typeid(AudioMixer), LoadMixer);
     // After the render hooks of the same stage.
-    Engine::AddStageHook(FrameStage::Render, [] { AudioBackend::Active().Update(Time::unscaledDeltaTime()); }, 100);
+    Engine::AddStageHook(
+        FrameStage::Render, [] { AudioBackend::Active().Update(Time::unscaledDeltaTime()); }, 100);
     Engine::AddShutdownHook([] {
         AudioListener::ResetToDefaults();
         AudioMixer::ReleaseAll();

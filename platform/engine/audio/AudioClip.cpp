@@ -41,11 +41,14 @@ bool AudioClip::SetData(std::span<const float> in, int offsetSamples) {
 }
 
 std::unique_ptr<AudioClip> AudioClip::LoadWAV(const std::string& bytes, const std::string& name) {
-    return LoadWAV(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name);
+    return LoadWAV(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                   name);
 }
 
 namespace {
-std::uint32_t U32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
+std::uint32_t U32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 }  // namespace
 
@@ -88,7 +91,8 @@ std::unique_ptr<AudioClip> AudioClip::LoadWAV(std::span<const std::uint8_t> b, c
     if (channels < 1 || channels > 32 || rate < 1) return fail("bad channel count or sample rate");
     const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool flt = format == 3 && bits == 32;
-    if (!pcm && !flt) return fail("unsupported sample format " + std::to_string(format) + "/" + std::to_string(bits) + " bit");
+    if (!pcm && !flt)
+        return fail("unsupported sample format " + std::to_string(format) + "/" + std::to_string(bits) + " bit");
 
     const size_t bytesPer = static_cast<size_t>(bits / 8);
     const size_t frameBytes = bytesPer * static_cast<size_t>(channels);

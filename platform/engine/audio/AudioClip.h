@@ -25,7 +25,9 @@ public:
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // Seconds.
-    float length() const { return frequency_ > 0 ? static_cast<float>(samples()) / static_cast<float>(frequency_) : 0.0f; }
+    float length() const {
+        return frequency_ > 0 ? static_cast<float>(samples()) / static_cast<float>(frequency_) : 0.0f;
+    }
 
     // Copies interleaved samples starting at frame offsetSamples (wrapping round the clip's end) into `out`;
     // false when the clip is empty.

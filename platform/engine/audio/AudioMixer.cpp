@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/Resources.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Ref.h"
-#include "engine/assets/Resources.h"
 
 namespace {
 
@@ -112,13 +112,15 @@ std::unique_ptr<AudioMixer> AudioMixer::FromJson(const std::string& text, const 
                 const std::string parent = g.value("parent", "Master");
                 auto it = byName.find(parent);
                 if (it == byName.end()) {
-                    Debug::LogError("[AudioMixer] " + mixer->name() + ": group parent \"" + parent + "\" comes before its definition.");
+                    Debug::LogError("[AudioMixer] " + mixer->name() + ": group parent \"" + parent +
+                                    "\" comes before its definition.");
                     return nullptr;
                 }
                 AudioMixerGroup* made = mixer->AddGroup(g.at("name").get<std::string>(), it->second);
                 made->SetVolumeDecibels(g.value("volume", 0.0f));
                 byName.emplace(made->name(), made);
-                if (g.contains("volumeParameter")) volumeParams.emplace_back(made, g.at("volumeParameter").get<std::string>());
+                if (g.contains("volumeParameter"))
+                    volumeParams.emplace_back(made, g.at("volumeParameter").get<std::string>());
             }
         if (j.contains("parameters"))
             for (auto it = j.at("parameters").begin(); it != j.at("parameters").end(); ++it)

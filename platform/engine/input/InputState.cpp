@@ -44,7 +44,9 @@ void InputState::SetAxis(const std::string& name, float value) {
     value = std::clamp(value, -1.0f, 1.0f);
     events_.push_back({Kind::SetAxis, KeyCode::None, 0, Vector3(value, 0, 0), name});
 }
-void InputState::ClearAxis(const std::string& name) { events_.push_back({Kind::ClearAxis, KeyCode::None, 0, {}, name}); }
+void InputState::ClearAxis(const std::string& name) {
+    events_.push_back({Kind::ClearAxis, KeyCode::None, 0, {}, name});
+}
 
 void InputState::TakeFrom(InputState& other) {
     if (&other == this) return;

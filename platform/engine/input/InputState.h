@@ -40,8 +40,19 @@ public:
 private:
     friend class Input;
     enum class Kind {
-        KeyDown, KeyUp, MouseMove, MouseScroll, MousePresent, TouchBegin, TouchMove, TouchEnd, TouchCancel,
-        Text, Acceleration, SetAxis, ClearAxis,
+        KeyDown,
+        KeyUp,
+        MouseMove,
+        MouseScroll,
+        MousePresent,
+        TouchBegin,
+        TouchMove,
+        TouchEnd,
+        TouchCancel,
+        Text,
+        Acceleration,
+        SetAxis,
+        ClearAxis,
     };
     struct Event {
         Kind kind;

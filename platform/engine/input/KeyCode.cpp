@@ -14,8 +14,10 @@ std::array<std::string, kKeyCodeCount> BuildNames() {
     set(KeyCode::Return, "Return");
     set(KeyCode::Escape, "Escape");
     set(KeyCode::Space, "Space");
-    for (int i = 0; i <= 9; ++i) set(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i), "Alpha" + std::to_string(i));
-    for (int i = 0; i < 26; ++i) set(static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i), std::string(1, static_cast<char>('A' + i)));
+    for (int i = 0; i <= 9; ++i)
+        set(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i), "Alpha" + std::to_string(i));
+    for (int i = 0; i < 26; ++i)
+        set(static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i), std::string(1, static_cast<char>('A' + i)));
     set(KeyCode::UpArrow, "UpArrow");
     set(KeyCode::DownArrow, "DownArrow");
     set(KeyCode::LeftArrow, "LeftArrow");
@@ -28,7 +30,8 @@ std::array<std::string, kKeyCodeCount> BuildNames() {
     set(KeyCode::Delete, "Delete");
     set(KeyCode::Home, "Home");
     set(KeyCode::End, "End");
-    for (int i = 1; i <= 12; ++i) set(static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i - 1), "F" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i)
+        set(static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i - 1), "F" + std::to_string(i));
     set(KeyCode::Mouse0, "Mouse0");
     set(KeyCode::Mouse1, "Mouse1");
     set(KeyCode::Mouse2, "Mouse2");

@@ -51,8 +51,9 @@ void ScriptedInput::TouchMove(int fingerId, const Vector2& position) {
 void ScriptedInput::TouchEnd(int fingerId, const Vector2& position) {
     auto& s = Instance();
     s.pending_.TouchEnd(fingerId, position);
-    s.fingers_.erase(std::remove_if(s.fingers_.begin(), s.fingers_.end(), [&](const Finger& f) { return f.id == fingerId; }),
-                     s.fingers_.end());
+    s.fingers_.erase(
+        std::remove_if(s.fingers_.begin(), s.fingers_.end(), [&](const Finger& f) { return f.id == fingerId; }),
+        s.fingers_.end());
 }
 
 void ScriptedInput::TouchEnd(int fingerId) {
@@ -65,8 +66,9 @@ void ScriptedInput::TouchEnd(int fingerId) {
 void ScriptedInput::TouchCancel(int fingerId) {
     auto& s = Instance();
     s.pending_.TouchCancel(fingerId);
-    s.fingers_.erase(std::remove_if(s.fingers_.begin(), s.fingers_.end(), [&](const Finger& f) { return f.id == fingerId; }),
-                     s.fingers_.end());
+    s.fingers_.erase(
+        std::remove_if(s.fingers_.begin(), s.fingers_.end(), [&](const Finger& f) { return f.id == fingerId; }),
+        s.fingers_.end());
 }
 
 void ScriptedInput::Tap(const Vector2& position, int fingerId) {

@@ -3,8 +3,8 @@
 // feeds a named axis with `axisValue` while held, for hold-to-turn and hold-to-scale controls.
 #include <string>
 
-#include "engine/object/Event.h"
 #include "engine/input/TouchControl.h"
+#include "engine/object/Event.h"
 
 class TouchButton : public TouchControl {
 public:

@@ -9,9 +9,9 @@
 // is moved only by scripted calls.
 #include <string>
 
-#include "engine/object/Behaviour.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Behaviour.h"
 
 class TouchControl : public Behaviour {
 public:

@@ -4,12 +4,12 @@
 #include <map>
 #include <set>
 
-#include "engine/object/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/object/Ref.h"
 #include "engine/input/TouchButton.h"
 #include "engine/input/TouchJoystick.h"
 #include "engine/input/TouchPad.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
 
 namespace {
 
@@ -86,16 +86,21 @@ void ApplyScripted() {
             case ScriptEvent::Axis: d.scriptedAxes[e.name] = e.value.x; break;
             case ScriptEvent::ClearAxis: d.scriptedAxes.erase(e.name); break;
             case ScriptEvent::Joystick:
-                if (deferred.count(e.name)) later.push_back(e);
-                else if (d.scriptedJoysticks.count(e.name)) d.scriptedJoysticks[e.name] = e.value;
-                else if (edge(e)) d.scriptedJoysticks[e.name] = e.value;
+                if (deferred.count(e.name))
+                    later.push_back(e);
+                else if (d.scriptedJoysticks.count(e.name))
+                    d.scriptedJoysticks[e.name] = e.value;
+                else if (edge(e))
+                    d.scriptedJoysticks[e.name] = e.value;
                 break;
             case ScriptEvent::JoystickRelease:
                 if (d.scriptedJoysticks.count(e.name) && edge(e)) d.scriptedJoysticks.erase(e.name);
                 break;
             case ScriptEvent::PadDrag:
-                if (deferred.count(e.name) || d.padReleases.count(e.name)) later.push_back(e);
-                else d.padDeltas[e.name] += e.value;
+                if (deferred.count(e.name) || d.padReleases.count(e.name))
+                    later.push_back(e);
+                else
+                    d.padDeltas[e.name] += e.value;
                 break;
             case ScriptEvent::PadRelease:
                 // The drag frame is seen before the release.
@@ -125,9 +130,12 @@ std::vector<Pointer> CurrentPointers() {
         return out;
     }
     const Vector2 m = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0)) out.push_back({-1, m, TouchPhase::Began});
-    else if (Input::GetMouseButtonUp(0)) out.push_back({-1, m, TouchPhase::Ended});
-    else if (Input::GetMouseButton(0)) out.push_back({-1, m, TouchPhase::Moved});
+    if (Input::GetMouseButtonDown(0))
+        out.push_back({-1, m, TouchPhase::Began});
+    else if (Input::GetMouseButtonUp(0))
+        out.push_back({-1, m, TouchPhase::Ended});
+    else if (Input::GetMouseButton(0))
+        out.push_back({-1, m, TouchPhase::Moved});
     return out;
 }
 
@@ -181,7 +189,9 @@ void TouchControls::ReleaseJoystick(const std::string& name) {
 void TouchControls::DragTouchPad(const std::string& name, const Vector2& delta) {
     D().queue.push_back({ScriptEvent::PadDrag, name, delta});
 }
-void TouchControls::ReleaseTouchPad(const std::string& name) { D().queue.push_back({ScriptEvent::PadRelease, name, {}}); }
+void TouchControls::ReleaseTouchPad(const std::string& name) {
+    D().queue.push_back({ScriptEvent::PadRelease, name, {}});
+}
 
 void TouchControls::SetScreenRectProvider(RectProvider provider) { D().provider = std::move(provider); }
 void TouchControls::SetHitFilter(HitFilter filter) { D().filter = std::move(filter); }
@@ -297,8 +307,10 @@ void TouchControls::ProcessFrame() {
         auto& b = it->second;
         b.down = b.held && !b.prev;
         b.up = !b.held && b.prev;
-        if (!b.held && !b.prev && !b.seen) it = d.buttons.erase(it);
-        else ++it;
+        if (!b.held && !b.prev && !b.seen)
+            it = d.buttons.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -5,9 +5,9 @@
 // the control has no rect).
 #include <string>
 
-#include "engine/object/Event.h"
 #include "engine/input/TouchControl.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Event.h"
 
 class TouchJoystick : public TouchControl {
 public:

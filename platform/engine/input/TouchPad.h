@@ -4,9 +4,9 @@
 // read 0 in frames without movement.
 #include <string>
 
-#include "engine/object/Event.h"
 #include "engine/input/TouchControl.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Event.h"
 
 class TouchPad : public TouchControl {
 public:

@@ -36,8 +36,10 @@ std::string_view NonFiniteText(F v) {
 
 template <class F>
 void AppendFloating(std::string& out, F v) {
-    if (v == 0 && std::signbit(v)) out += "-0.0";  // "-0" would read back as the integer 0
-    else AppendNumber(out, v);
+    if (v == 0 && std::signbit(v))
+        out += "-0.0";  // "-0" would read back as the integer 0
+    else
+        AppendNumber(out, v);
 }
 
 }  // namespace
@@ -382,10 +384,14 @@ namespace {
 
 template <class F>
 bool NonFinite(const Node& n, F& out) {
-    if (n.text == kNaN) out = std::numeric_limits<F>::quiet_NaN();
-    else if (n.text == kInfinity) out = std::numeric_limits<F>::infinity();
-    else if (n.text == kMinusInfinity) out = -std::numeric_limits<F>::infinity();
-    else return false;
+    if (n.text == kNaN)
+        out = std::numeric_limits<F>::quiet_NaN();
+    else if (n.text == kInfinity)
+        out = std::numeric_limits<F>::infinity();
+    else if (n.text == kMinusInfinity)
+        out = -std::numeric_limits<F>::infinity();
+    else
+        return false;
     return true;
 }
 
@@ -485,9 +491,7 @@ void Write(Writer& w, const Color32& v) {
 
 void Read(const Value& v, Vector2& out) { ReadFloats(v, {{"x", &out.x}, {"y", &out.y}}); }
 void Read(const Value& v, Vector3& out) { ReadFloats(v, {{"x", &out.x}, {"y", &out.y}, {"z", &out.z}}); }
-void Read(const Value& v, Vector4& out) {
-    ReadFloats(v, {{"x", &out.x}, {"y", &out.y}, {"z", &out.z}, {"w", &out.w}});
-}
+void Read(const Value& v, Vector4& out) { ReadFloats(v, {{"x", &out.x}, {"y", &out.y}, {"z", &out.z}, {"w", &out.w}}); }
 void Read(const Value& v, Quaternion& out) {
     ReadFloats(v, {{"x", &out.x}, {"y", &out.y}, {"z", &out.z}, {"w", &out.w}});
 }
@@ -496,7 +500,8 @@ void Read(const Value& v, Color& out) { ReadFloats(v, {{"r", &out.r}, {"g", &out
 void Read(const Value& v, Color32& out) {
     if (!v.IsObject()) return;
     std::uint32_t cursor = 0;
-    const std::pair<const char*, std::uint8_t*> channels[] = {{"r", &out.r}, {"g", &out.g}, {"b", &out.b}, {"a", &out.a}};
+    const std::pair<const char*, std::uint8_t*> channels[] = {
+        {"r", &out.r}, {"g", &out.g}, {"b", &out.b}, {"a", &out.a}};
     for (const auto& [name, channel] : channels)
         if (Value member = v.Member(name, cursor)) Read(member, *channel);
 }

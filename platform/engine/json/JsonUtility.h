@@ -55,7 +55,9 @@ struct Color32;
 // The only door to a record's field list, so that the list may sit anywhere in the record.
 struct JsonAccess {
     template <class T>
-    static constexpr bool IsRecord = requires { typename T::BrimorFieldsType; };
+    static constexpr bool IsRecord = requires {
+        typename T::BrimorFieldsType;
+    };
 
     template <class T, class Visitor>
     static void Visit(T& record, Visitor& visitor) {
@@ -130,8 +132,7 @@ public:
 
 private:
     friend class Document;
-    Value(const DocumentData* doc, std::uint32_t index, std::uint32_t end)
-        : doc_(doc), index_(index), end_(end) {}
+    Value(const DocumentData* doc, std::uint32_t index, std::uint32_t end) : doc_(doc), index_(index), end_(end) {}
     const DocumentData* doc_ = nullptr;
     std::uint32_t index_ = 0;
     std::uint32_t end_ = 0;  // end of the enclosing array or object, for Next()
@@ -179,14 +180,16 @@ template <class T>
 void Read(const Value& v, T*& pointer) = delete;
 
 template <class T>
-concept JsonInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                      !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
-                      !std::same_as<T, wchar_t>;
+concept JsonInteger =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+    !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
 
 template <JsonInteger T>
 void Write(Writer& w, T v) {
-    if constexpr (std::is_signed_v<T>) w.Int(v);
-    else w.UInt(v);
+    if constexpr (std::is_signed_v<T>)
+        w.Int(v);
+    else
+        w.UInt(v);
 }
 
 template <JsonInteger T>
@@ -201,13 +204,11 @@ void Read(const Value& v, T& out) {
 }
 
 template <class E>
-    requires std::is_enum_v<E>
-void Write(Writer& w, E v) {
-    Write(w, static_cast<std::underlying_type_t<E>>(v));
-}
+requires std::is_enum_v<E>
+void Write(Writer& w, E v) { Write(w, static_cast<std::underlying_type_t<E>>(v)); }
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void Read(const Value& v, E& out) {
     auto raw = static_cast<std::underlying_type_t<E>>(out);
     Read(v, raw);
@@ -307,20 +308,20 @@ public:
     __VA_OPT__(BRIMOR_JSON_FOR_EACH_AGAIN BRIMOR_JSON_PARENS(__VA_ARGS__))
 #define BRIMOR_JSON_FOR_EACH_AGAIN() BRIMOR_JSON_FOR_EACH_STEP
 
-#define BRIMOR_JSON_VISITOR_HEAD(Type)                                                               \
-    friend struct JsonAccess;                                                                        \
-    using BrimorFieldsType = Type;                                                                   \
-    template <class Self, class Visitor>                                                             \
-    static void BrimorVisitFields(Self& self, Visitor& visitor) {                                    \
-        static_assert(std::is_same_v<std::remove_const_t<Self>, Type>,                               \
+#define BRIMOR_JSON_VISITOR_HEAD(Type)                                 \
+    friend struct JsonAccess;                                          \
+    using BrimorFieldsType = Type;                                     \
+    template <class Self, class Visitor>                               \
+    static void BrimorVisitFields(Self& self, Visitor& visitor) {      \
+        static_assert(std::is_same_v<std::remove_const_t<Self>, Type>, \
                       "this record type has no BRIMOR_FIELDS of its own (or names another type)");
 
 // Declares the serialized fields of Type, in order (any number, none included).
-#define BRIMOR_FIELDS(Type, ...)                \
-    BRIMOR_JSON_VISITOR_HEAD(Type)              \
-    (void)self;                                 \
-    (void)visitor;                              \
-    BRIMOR_JSON_FOR_EACH(__VA_ARGS__)           \
+#define BRIMOR_FIELDS(Type, ...)      \
+    BRIMOR_JSON_VISITOR_HEAD(Type)    \
+    (void)self;                       \
+    (void)visitor;                    \
+    BRIMOR_JSON_FOR_EACH(__VA_ARGS__) \
     }
 
 // Declares the fields of Type, which derives from the record Base: Base's fields come first.

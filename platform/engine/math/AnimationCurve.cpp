@@ -24,14 +24,15 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
 void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
     std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     // Two keys at one time leave no segment between them; the first one wins, as AddKey does.
-    keys.erase(std::unique(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
-               keys.end());
+    keys.erase(
+        std::unique(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
+        keys.end());
     keys_ = std::move(keys);
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), key.time,
-                               [](const Keyframe& k, float t) { return k.time < t; });
+    auto it =
+        std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
     if (it != keys_.end() && it->time == key.time) return -1;
     it = keys_.insert(it, key);
     return static_cast<int>(it - keys_.begin());

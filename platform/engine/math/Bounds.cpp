@@ -54,7 +54,7 @@ bool Bounds::IntersectRay(const Ray& ray, float& distance) const {
         tFar = std::fmin(tFar, t1);
         if (tNear > tFar) return false;
     }
-    if (tFar < 0.0f) return false;  // the box is behind the ray
+    if (tFar < 0.0f) return false;                // the box is behind the ray
     distance = std::isinf(tNear) ? 0.0f : tNear;  // infinite only for a zero direction
     return true;
 }

@@ -56,9 +56,12 @@ void Color::RGBToHSV(const Color& rgb, float& h, float& s, float& v) {
     }
     s = delta / maxC;
     float sector;  // hue in sixths of the circle
-    if (maxC == rgb.r) sector = (rgb.g - rgb.b) / delta;
-    else if (maxC == rgb.g) sector = 2.0f + (rgb.b - rgb.r) / delta;
-    else sector = 4.0f + (rgb.r - rgb.g) / delta;
+    if (maxC == rgb.r)
+        sector = (rgb.g - rgb.b) / delta;
+    else if (maxC == rgb.g)
+        sector = 2.0f + (rgb.b - rgb.r) / delta;
+    else
+        sector = 4.0f + (rgb.r - rgb.g) / delta;
     h = sector / 6.0f;
     if (h < 0.0f) h += 1.0f;
 }

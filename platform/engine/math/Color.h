@@ -31,9 +31,15 @@ struct Color {
     // Perceived brightness (0.299 r + 0.587 g + 0.114 b).
     float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
-    friend constexpr Color operator+(const Color& p, const Color& q) { return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a}; }
-    friend constexpr Color operator-(const Color& p, const Color& q) { return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}; }
-    friend constexpr Color operator*(const Color& p, const Color& q) { return {p.r * q.r, p.g * q.g, p.b * q.b, p.a * q.a}; }
+    friend constexpr Color operator+(const Color& p, const Color& q) {
+        return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a};
+    }
+    friend constexpr Color operator-(const Color& p, const Color& q) {
+        return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a};
+    }
+    friend constexpr Color operator*(const Color& p, const Color& q) {
+        return {p.r * q.r, p.g * q.g, p.b * q.b, p.a * q.a};
+    }
     friend constexpr Color operator*(const Color& p, float d) { return {p.r * d, p.g * d, p.b * d, p.a * d}; }
     friend constexpr Color operator*(float d, const Color& p) { return {p.r * d, p.g * d, p.b * d, p.a * d}; }
     friend constexpr Color operator/(const Color& p, float d) { return {p.r / d, p.g / d, p.b / d, p.a / d}; }
@@ -69,7 +75,8 @@ struct Color32 {
     std::uint8_t a = 0;
 
     constexpr Color32() = default;
-    constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_)
+        : r(r_), g(g_), b(b_), a(a_) {}
     // Implicit both ways, like the engine.
     Color32(const Color& c);
     constexpr operator Color() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }

@@ -19,9 +19,7 @@ float Mathf::InverseLerp(float a, float b, float value) {
     return Clamp01((value - a) / (b - a));
 }
 
-float Mathf::Repeat(float t, float length) {
-    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+float Mathf::Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 float Mathf::PingPong(float t, float length) {
     t = Repeat(t, length * 2.0f);
@@ -34,9 +32,7 @@ float Mathf::DeltaAngle(float current, float target) {
     return delta;
 }
 
-float Mathf::LerpAngle(float a, float b, float t) {
-    return a + DeltaAngle(a, b) * Clamp01(t);
-}
+float Mathf::LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
 
 float Mathf::MoveTowards(float current, float target, float maxDelta) {
     if (Abs(target - current) <= maxDelta) return target;

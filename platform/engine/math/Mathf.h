@@ -16,9 +16,7 @@ struct Mathf {
     static constexpr float Clamp(float value, float min, float max) {
         return value < min ? min : (value > max ? max : value);
     }
-    static constexpr int Clamp(int value, int min, int max) {
-        return value < min ? min : (value > max ? max : value);
-    }
+    static constexpr int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
     static constexpr float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 
     static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
@@ -37,8 +35,8 @@ struct Mathf {
     static float PingPong(float t, float length);
     // Critically damped spring towards target. The frame time is explicit: this header does not
     // know the engine clock. Pass Infinity for no speed limit.
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                            float maxSpeed, float deltaTime);
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                            float deltaTime);
     static float SmoothStep(float from, float to, float t);
 
     // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -0.5 -> 0).

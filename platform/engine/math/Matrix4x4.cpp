@@ -9,9 +9,8 @@ namespace {
 
 // Storage index (row + 4 * column) to member.
 constexpr float Matrix4x4::*kCells[16] = {
-    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30,
-    &Matrix4x4::m01, &Matrix4x4::m11, &Matrix4x4::m21, &Matrix4x4::m31,
-    &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
+    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30, &Matrix4x4::m01, &Matrix4x4::m11,
+    &Matrix4x4::m21, &Matrix4x4::m31, &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
     &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33,
 };
 
@@ -58,8 +57,8 @@ double Adjugate(const double m[16], double inv[16]) {
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     return m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
 }
 
@@ -157,10 +156,9 @@ Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
 }
 
 Vector4 operator*(const Matrix4x4& m, const Vector4& v) {
-    return {m.m00 * v.x + m.m01 * v.y + m.m02 * v.z + m.m03 * v.w,
-            m.m10 * v.x + m.m11 * v.y + m.m12 * v.z + m.m13 * v.w,
-            m.m20 * v.x + m.m21 * v.y + m.m22 * v.z + m.m23 * v.w,
-            m.m30 * v.x + m.m31 * v.y + m.m32 * v.z + m.m33 * v.w};
+    return {
+        m.m00 * v.x + m.m01 * v.y + m.m02 * v.z + m.m03 * v.w, m.m10 * v.x + m.m11 * v.y + m.m12 * v.z + m.m13 * v.w,
+        m.m20 * v.x + m.m21 * v.y + m.m22 * v.z + m.m23 * v.w, m.m30 * v.x + m.m31 * v.y + m.m32 * v.z + m.m33 * v.w};
 }
 
 bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
@@ -207,9 +205,15 @@ Matrix4x4 Matrix4x4::Scale(const Vector3& v) {
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
     Matrix4x4 m = Rotate(rotation);
-    m.m00 *= scale.x; m.m10 *= scale.x; m.m20 *= scale.x;
-    m.m01 *= scale.y; m.m11 *= scale.y; m.m21 *= scale.y;
-    m.m02 *= scale.z; m.m12 *= scale.z; m.m22 *= scale.z;
+    m.m00 *= scale.x;
+    m.m10 *= scale.x;
+    m.m20 *= scale.x;
+    m.m01 *= scale.y;
+    m.m11 *= scale.y;
+    m.m21 *= scale.y;
+    m.m02 *= scale.z;
+    m.m12 *= scale.z;
+    m.m22 *= scale.z;
     m.m03 = position.x;
     m.m13 = position.y;
     m.m23 = position.z;

@@ -60,9 +60,7 @@ Quaternion Quaternion::Euler(float ex, float ey, float ez) {
     const float sx = std::sin(hx), cx = std::cos(hx);
     const float sy = std::sin(hy), cy = std::cos(hy);
     const float sz = std::sin(hz), cz = std::cos(hz);
-    return {cy * sx * cz + sy * cx * sz,
-            sy * cx * cz - cy * sx * sz,
-            cy * cx * sz - sy * sx * cz,
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
             cy * cx * cz + sy * sx * sz};
 }
 
@@ -111,7 +109,8 @@ void Quaternion::ToAngleAxis(float& angle, Vector3& axis) const {
         axis = Vector3::right;
         return;
     }
-    angle = WrapDegrees(2.0 * std::atan2(static_cast<double>(sinHalf), static_cast<double>(q.w)) * 180.0 / std::numbers::pi);
+    angle = WrapDegrees(2.0 * std::atan2(static_cast<double>(sinHalf), static_cast<double>(q.w)) * 180.0 /
+                        std::numbers::pi);
     axis = Vector3(q.x, q.y, q.z) / sinHalf;
 }
 

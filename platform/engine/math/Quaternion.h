@@ -50,14 +50,17 @@ struct Quaternion {
     static Quaternion Normalize(const Quaternion& q);
     void Normalize() { *this = Normalize(*this); }
     Quaternion normalized() const { return Normalize(*this); }
-    void Set(float newX, float newY, float newZ, float newW) { x = newX; y = newY; z = newZ; w = newW; }
+    void Set(float newX, float newY, float newZ, float newW) {
+        x = newX;
+        y = newY;
+        z = newZ;
+        w = newW;
+    }
 
     // Hamilton product: the rotation b followed by the rotation a.
     friend constexpr Quaternion operator*(const Quaternion& a, const Quaternion& b) {
-        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-                a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
     }
     Quaternion& operator*=(const Quaternion& r) { return *this = *this * r; }
     // Rotates point by q (q assumed unit length).

@@ -18,17 +18,17 @@ Random::State StateFromSeed(std::uint64_t seed) {
     std::uint64_t x = seed;
     const std::uint64_t a = SplitMix64(x);
     const std::uint64_t b = SplitMix64(x);
-    Random::State s{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32),
-                    static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32)};
+    Random::State s{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32), static_cast<std::uint32_t>(b),
+                    static_cast<std::uint32_t>(b >> 32)};
     if (s == Random::State{}) s.s0 = 1;  // xorshift never leaves the zero state
     return s;
 }
 
 Random::State& GlobalState() {
     // Seeded on first use, so it is ready even for other static initialisers.
-    static Random::State state = StateFromSeed(static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count() ^
-        (std::chrono::steady_clock::now().time_since_epoch().count() << 17)));
+    static Random::State state =
+        StateFromSeed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
+                                                 (std::chrono::steady_clock::now().time_since_epoch().count() << 17)));
     return state;
 }
 

@@ -37,7 +37,9 @@ public:
 
     // Opaque colour from hue, saturation and value drawn within the given ranges (all 0..1).
     static Color ColorHSV() { return ColorHSV(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f); }
-    static Color ColorHSV(float hueMin, float hueMax) { return ColorHSV(hueMin, hueMax, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f); }
+    static Color ColorHSV(float hueMin, float hueMax) {
+        return ColorHSV(hueMin, hueMax, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    }
     static Color ColorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax) {
         return ColorHSV(hueMin, hueMax, saturationMin, saturationMax, 0.0f, 1.0f, 1.0f, 1.0f);
     }

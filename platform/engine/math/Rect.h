@@ -11,7 +11,8 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
-    constexpr Rect(const Vector2& position, const Vector2& size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
+    constexpr Rect(const Vector2& position, const Vector2& size)
+        : x(position.x), y(position.y), width(size.x), height(size.y) {}
 
     static const Rect zero;
 
@@ -30,15 +31,35 @@ struct Rect {
     constexpr Vector2 max() const { return {xMax(), yMax()}; }
 
     // The min setters keep the opposite edge where it is.
-    void SetXMin(float value) { const float oldMax = xMax(); x = value; width = oldMax - x; }
-    void SetYMin(float value) { const float oldMax = yMax(); y = value; height = oldMax - y; }
+    void SetXMin(float value) {
+        const float oldMax = xMax();
+        x = value;
+        width = oldMax - x;
+    }
+    void SetYMin(float value) {
+        const float oldMax = yMax();
+        y = value;
+        height = oldMax - y;
+    }
     void SetXMax(float value) { width = value - x; }
     void SetYMax(float value) { height = value - y; }
-    void SetPosition(const Vector2& p) { x = p.x; y = p.y; }
-    void SetSize(const Vector2& s) { width = s.x; height = s.y; }
-    void SetCenter(const Vector2& c) { x = c.x - width / 2.0f; y = c.y - height / 2.0f; }
+    void SetPosition(const Vector2& p) {
+        x = p.x;
+        y = p.y;
+    }
+    void SetSize(const Vector2& s) {
+        width = s.x;
+        height = s.y;
+    }
+    void SetCenter(const Vector2& c) {
+        x = c.x - width / 2.0f;
+        y = c.y - height / 2.0f;
+    }
     void Set(float newX, float newY, float newWidth, float newHeight) {
-        x = newX; y = newY; width = newWidth; height = newHeight;
+        x = newX;
+        y = newY;
+        width = newWidth;
+        height = newHeight;
     }
 
     // Minimum edges inclusive, maximum edges exclusive.
@@ -62,8 +83,14 @@ struct Rect {
 
 private:
     static constexpr Rect Normalized(Rect r) {
-        if (r.width < 0.0f) { r.x += r.width; r.width = -r.width; }
-        if (r.height < 0.0f) { r.y += r.height; r.height = -r.height; }
+        if (r.width < 0.0f) {
+            r.x += r.width;
+            r.width = -r.width;
+        }
+        if (r.height < 0.0f) {
+            r.y += r.height;
+            r.height = -r.height;
+        }
         return r;
     }
 };

@@ -43,8 +43,8 @@ Vector2 Vector2::ClampMagnitude(const Vector2& v, float maxLength) {
     return v / std::sqrt(sqr) * maxLength;
 }
 
-Vector2 Vector2::SmoothDamp(const Vector2& current, const Vector2& target, Vector2& currentVelocity,
-                            float smoothTime, float maxSpeed, float deltaTime) {
+Vector2 Vector2::SmoothDamp(const Vector2& current, const Vector2& target, Vector2& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime) {
     Vector3 velocity = currentVelocity;
     const Vector3 out = Vector3::SmoothDamp(current, target, velocity, smoothTime, maxSpeed, deltaTime);
     currentVelocity = velocity;
@@ -89,8 +89,8 @@ Vector3 Vector3::ClampMagnitude(const Vector3& v, float maxLength) {
     return v / std::sqrt(sqr) * maxLength;
 }
 
-Vector3 Vector3::SmoothDamp(const Vector3& current, const Vector3& wanted, Vector3& currentVelocity,
-                            float smoothTime, float maxSpeed, float deltaTime) {
+Vector3 Vector3::SmoothDamp(const Vector3& current, const Vector3& wanted, Vector3& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime) {
     smoothTime = Mathf::Max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;

@@ -37,8 +37,14 @@ struct Vector2 {
         return m > 1e-5f ? Vector2(x / m, y / m) : Vector2();
     }
     void Normalize() { *this = normalized(); }
-    void Set(float newX, float newY) { x = newX; y = newY; }
-    void Scale(const Vector2& s) { x *= s.x; y *= s.y; }
+    void Set(float newX, float newY) {
+        x = newX;
+        y = newY;
+    }
+    void Scale(const Vector2& s) {
+        x *= s.x;
+        y *= s.y;
+    }
 
     friend constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return {a.x + b.x, a.y + b.y}; }
     friend constexpr Vector2 operator-(const Vector2& a, const Vector2& b) { return {a.x - b.x, a.y - b.y}; }
@@ -49,10 +55,26 @@ struct Vector2 {
     friend constexpr Vector2 operator*(const Vector2& a, float d) { return {a.x * d, a.y * d}; }
     friend constexpr Vector2 operator*(float d, const Vector2& a) { return {a.x * d, a.y * d}; }
     friend constexpr Vector2 operator/(const Vector2& a, float d) { return {a.x / d, a.y / d}; }
-    Vector2& operator+=(const Vector2& o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(const Vector2& o) { x -= o.x; y -= o.y; return *this; }
-    Vector2& operator*=(float d) { x *= d; y *= d; return *this; }
-    Vector2& operator/=(float d) { x /= d; y /= d; return *this; }
+    Vector2& operator+=(const Vector2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(const Vector2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2& operator*=(float d) {
+        x *= d;
+        y *= d;
+        return *this;
+    }
+    Vector2& operator/=(float d) {
+        x /= d;
+        y /= d;
+        return *this;
+    }
     friend bool operator==(const Vector2& a, const Vector2& b) { return (a - b).sqrMagnitude() < 1e-10f; }
     friend bool operator!=(const Vector2& a, const Vector2& b) { return !(a == b); }
 
@@ -76,8 +98,8 @@ struct Vector2 {
     static Vector2 Reflect(const Vector2& inDirection, const Vector2& inNormal);
     static Vector2 Perpendicular(const Vector2& v) { return {-v.y, v.x}; }
     static Vector2 ClampMagnitude(const Vector2& v, float maxLength);
-    static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& currentVelocity,
-                              float smoothTime, float maxSpeed, float deltaTime);
+    static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& currentVelocity, float smoothTime,
+                              float maxSpeed, float deltaTime);
 };
 
 inline constexpr Vector2 Vector2::zero{0.0f, 0.0f};

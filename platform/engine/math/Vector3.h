@@ -47,8 +47,16 @@ struct Vector3 {
         return m > 1e-5f ? Vector3(x / m, y / m, z / m) : Vector3();
     }
     void Normalize() { *this = normalized(); }
-    void Set(float newX, float newY, float newZ) { x = newX; y = newY; z = newZ; }
-    void Scale(const Vector3& s) { x *= s.x; y *= s.y; z *= s.z; }
+    void Set(float newX, float newY, float newZ) {
+        x = newX;
+        y = newY;
+        z = newZ;
+    }
+    void Scale(const Vector3& s) {
+        x *= s.x;
+        y *= s.y;
+        z *= s.z;
+    }
 
     friend constexpr Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend constexpr Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -56,10 +64,30 @@ struct Vector3 {
     friend constexpr Vector3 operator*(const Vector3& a, float d) { return {a.x * d, a.y * d, a.z * d}; }
     friend constexpr Vector3 operator*(float d, const Vector3& a) { return {a.x * d, a.y * d, a.z * d}; }
     friend constexpr Vector3 operator/(const Vector3& a, float d) { return {a.x / d, a.y / d, a.z / d}; }
-    Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3& operator*=(float d) { x *= d; y *= d; z *= d; return *this; }
-    Vector3& operator/=(float d) { x /= d; y /= d; z /= d; return *this; }
+    Vector3& operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3& operator*=(float d) {
+        x *= d;
+        y *= d;
+        z *= d;
+        return *this;
+    }
+    Vector3& operator/=(float d) {
+        x /= d;
+        y /= d;
+        z /= d;
+        return *this;
+    }
     friend bool operator==(const Vector3& a, const Vector3& b) { return (a - b).sqrMagnitude() < 1e-10f; }
     friend bool operator!=(const Vector3& a, const Vector3& b) { return !(a == b); }
 
@@ -93,8 +121,8 @@ struct Vector3 {
     static Vector3 ProjectOnPlane(const Vector3& vector, const Vector3& planeNormal);
     static Vector3 Reflect(const Vector3& inDirection, const Vector3& inNormal);
     static Vector3 ClampMagnitude(const Vector3& v, float maxLength);
-    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& currentVelocity,
-                              float smoothTime, float maxSpeed, float deltaTime);
+    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& currentVelocity, float smoothTime,
+                              float maxSpeed, float deltaTime);
 };
 
 inline constexpr Vector3 Vector3::zero{0.0f, 0.0f, 0.0f};

@@ -46,8 +46,18 @@ struct Vector4 {
         return m > 1e-5f ? Vector4(x / m, y / m, z / m, w / m) : Vector4();
     }
     void Normalize() { *this = normalized(); }
-    void Set(float newX, float newY, float newZ, float newW) { x = newX; y = newY; z = newZ; w = newW; }
-    void Scale(const Vector4& s) { x *= s.x; y *= s.y; z *= s.z; w *= s.w; }
+    void Set(float newX, float newY, float newZ, float newW) {
+        x = newX;
+        y = newY;
+        z = newZ;
+        w = newW;
+    }
+    void Scale(const Vector4& s) {
+        x *= s.x;
+        y *= s.y;
+        z *= s.z;
+        w *= s.w;
+    }
 
     friend constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
         return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
@@ -59,10 +69,34 @@ struct Vector4 {
     friend constexpr Vector4 operator*(const Vector4& a, float d) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
     friend constexpr Vector4 operator*(float d, const Vector4& a) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
     friend constexpr Vector4 operator/(const Vector4& a, float d) { return {a.x / d, a.y / d, a.z / d, a.w / d}; }
-    Vector4& operator+=(const Vector4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
-    Vector4& operator-=(const Vector4& o) { x -= o.x; y -= o.y; z -= o.z; w -= o.w; return *this; }
-    Vector4& operator*=(float d) { x *= d; y *= d; z *= d; w *= d; return *this; }
-    Vector4& operator/=(float d) { x /= d; y /= d; z /= d; w /= d; return *this; }
+    Vector4& operator+=(const Vector4& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        w += o.w;
+        return *this;
+    }
+    Vector4& operator-=(const Vector4& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        w -= o.w;
+        return *this;
+    }
+    Vector4& operator*=(float d) {
+        x *= d;
+        y *= d;
+        z *= d;
+        w *= d;
+        return *this;
+    }
+    Vector4& operator/=(float d) {
+        x /= d;
+        y /= d;
+        z /= d;
+        w /= d;
+        return *this;
+    }
     friend bool operator==(const Vector4& a, const Vector4& b) { return (a - b).sqrMagnitude() < 1e-10f; }
     friend bool operator!=(const Vector4& a, const Vector4& b) { return !(a == b); }
 

@@ -12,9 +12,7 @@ void Behaviour::FixedUpdate() { unusedHooks_ |= kFixedUpdateBit; }
 void Behaviour::Update() { unusedHooks_ |= kUpdateBit; }
 void Behaviour::LateUpdate() { unusedHooks_ |= kLateUpdateBit; }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject() && gameObject()->activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -32,8 +30,7 @@ void Behaviour::SetEnabled(bool enabled) {
 
 Coroutine Behaviour::StartCoroutine(Routine routine) {
     if (!gameObject() || !gameObject()->activeInHierarchy()) {
-        Debug::LogWarning("Coroutine couldn't be started because the game object '" + name() + "' is inactive!",
-                          this);
+        Debug::LogWarning("Coroutine couldn't be started because the game object '" + name() + "' is inactive!", this);
         return {};
     }
     return routine_detail::Start(routine.Release(), this);

@@ -36,9 +36,7 @@ void Emit(LogLevel level, const std::string& message, const Object* context) {
 }  // namespace
 
 void Debug::Log(const std::string& message, const Object* context) { Emit(LogLevel::Info, message, context); }
-void Debug::LogWarning(const std::string& message, const Object* context) {
-    Emit(LogLevel::Warning, message, context);
-}
+void Debug::LogWarning(const std::string& message, const Object* context) { Emit(LogLevel::Warning, message, context); }
 void Debug::LogError(const std::string& message, const Object* context) { Emit(LogLevel::Error, message, context); }
 void Debug::LogException(const std::exception& e, const Object* context) {
     Emit(LogLevel::Error, std::string("Exception: ") + e.what(), context);

@@ -132,7 +132,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 namespace engine_detail {
 // Visits every live game object of the loaded scenes in creation order; `fn` returns true to stop.
 void ForEachGameObject(bool includeInactive, const std::function<bool(GameObject*)>& fn);
-}
+}  // namespace engine_detail
 
 template <class T>
 T* FindObjectOfType(bool includeInactive) {

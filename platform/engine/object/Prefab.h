@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/object/Object.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Object.h"
 
 class GameObject;
 class Transform;

@@ -18,7 +18,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
 
-    void reset() { ptr_ = nullptr; life_.reset(); }
+    void reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }

@@ -147,29 +147,19 @@ void Drive(RoutineEntry& e) {
 bool Ready(const Wait& w, WaitKind stage) {
     auto& s = S();
     switch (stage) {
-        case WaitKind::EndOfFrame:
-            return w.kind == WaitKind::EndOfFrame;
-        case WaitKind::FixedUpdate:
-            return w.kind == WaitKind::FixedUpdate;
-        default:
-            break;
+        case WaitKind::EndOfFrame: return w.kind == WaitKind::EndOfFrame;
+        case WaitKind::FixedUpdate: return w.kind == WaitKind::FixedUpdate;
+        default: break;
     }
     if (w.frame >= s.frameCount) return false;
     switch (w.kind) {
-        case WaitKind::NextFrame:
-            return true;
-        case WaitKind::Seconds:
-            return s.time + 1e-9 >= w.until;
-        case WaitKind::SecondsRealtime:
-            return s.realtime + 1e-9 >= w.until;
-        case WaitKind::Until:
-            return !w.predicate || w.predicate();
-        case WaitKind::While:
-            return !w.predicate || !w.predicate();
-        case WaitKind::Operation:
-            return !w.operation || w.operation->isDone;
-        default:
-            return false;
+        case WaitKind::NextFrame: return true;
+        case WaitKind::Seconds: return s.time + 1e-9 >= w.until;
+        case WaitKind::SecondsRealtime: return s.realtime + 1e-9 >= w.until;
+        case WaitKind::Until: return !w.predicate || w.predicate();
+        case WaitKind::While: return !w.predicate || !w.predicate();
+        case WaitKind::Operation: return !w.operation || w.operation->isDone;
+        default: return false;
     }
 }
 

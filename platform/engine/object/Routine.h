@@ -117,7 +117,9 @@ struct PromiseBase {
     template <class T>
     auto await_transform(Task<T>&& task);
     template <class T>
-    auto await_transform(Task<T>& task) { return await_transform(std::move(task)); }
+    auto await_transform(Task<T>& task) {
+        return await_transform(std::move(task));
+    }
 };
 
 Coroutine Start(Frame frame, const Behaviour* owner);

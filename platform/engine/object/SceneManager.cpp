@@ -40,9 +40,7 @@ AsyncOperation Queue(int def, LoadSceneMode mode, bool async) {
     return AsyncOperation(p.op);
 }
 
-void FinishOp(const std::shared_ptr<AsyncOperationState>& op) {
-    AsyncOperation(op).Complete();
-}
+void FinishOp(const std::shared_ptr<AsyncOperationState>& op) { AsyncOperation(op).Complete(); }
 
 void UnloadRecord(int handle) {
     auto& s = S();
@@ -57,8 +55,8 @@ void UnloadRecord(int handle) {
     Scene gone{handle};
     it->loaded = false;
     s.sceneUnloaded.Invoke(gone);
-    s.scenes.erase(std::find_if(s.scenes.begin(), s.scenes.end(),
-                                [&](const SceneRecord& r) { return r.handle == handle; }));
+    s.scenes.erase(
+        std::find_if(s.scenes.begin(), s.scenes.end(), [&](const SceneRecord& r) { return r.handle == handle; }));
     if (s.activeScene == handle) {
         s.activeScene = -1;
         for (auto& r : s.scenes)
@@ -236,7 +234,9 @@ AsyncOperation SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) 
     }
     return Queue(d, mode, true);
 }
-AsyncOperation SceneManager::UnloadSceneAsync(const std::string& name) { return UnloadSceneAsync(GetSceneByName(name)); }
+AsyncOperation SceneManager::UnloadSceneAsync(const std::string& name) {
+    return UnloadSceneAsync(GetSceneByName(name));
+}
 AsyncOperation SceneManager::UnloadSceneAsync(Scene scene) {
     if (!scene.IsValid() || scene.handle == 0) {
         Debug::LogError("Scene to unload is invalid");

@@ -2,8 +2,8 @@
 // The screen (window) the game draws into, in pixels. Backends report the real size with SetSize; the
 // game asks for a size with SetResolution (the desktop backend may render at that size and scale up).
 // Default 1280 x 720 at 96 dpi, landscape, full screen off.
-#include "engine/object/Event.h"
 #include "engine/math/Rect.h"
+#include "engine/object/Event.h"
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 

@@ -2,8 +2,8 @@
 // The frame clock. Set by the engine at the start of each frame (and of each fixed step); read anywhere.
 class Time {
 public:
-    static float time();               // scaled seconds since start
-    static float deltaTime();          // scaled; fixedDeltaTime inside FixedUpdate
+    static float time();       // scaled seconds since start
+    static float deltaTime();  // scaled; fixedDeltaTime inside FixedUpdate
     static float unscaledTime();
     static float unscaledDeltaTime();
     static float fixedDeltaTime();

@@ -34,15 +34,9 @@ void Transform::SetLocalScale(const Vector3& v) {
 Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
 void Transform::SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-void Transform::SetPosition(const Vector3& v) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(v) : v);
-}
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::SetPosition(const Vector3& v) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(v) : v); }
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 void Transform::SetRotation(const Quaternion& q) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
@@ -52,9 +46,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
     SetRotation(q);
 }
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Scale3(parent_->lossyScale(), localScale_) : localScale_;
-}
+Vector3 Transform::lossyScale() const { return parent_ ? Scale3(parent_->lossyScale(), localScale_) : localScale_; }
 
 Vector3 Transform::forward() const { return rotation() * Vector3::forward; }
 Vector3 Transform::right() const { return rotation() * Vector3::right; }

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/Component.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Component.h"
 
 enum class Space { World, Self };
 

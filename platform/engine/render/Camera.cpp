@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
-#include "engine/render/RenderTexture.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Screen.h"
 #include "engine/object/Transform.h"
+#include "engine/render/RenderTexture.h"
 
 namespace {
 std::vector<Camera*>& Listed() {

@@ -5,13 +5,13 @@
 // Defaults: perspective, field of view 60 degrees (vertical), near 0.3, far 1000.
 #include <vector>
 
-#include "engine/object/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Ray.h"
 #include "engine/math/Rect.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 
 class RenderTexture;
 

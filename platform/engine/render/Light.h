@@ -2,8 +2,8 @@
 // A light source. Directional lights shine along the object's forward axis.
 #include <vector>
 
-#include "engine/object/Behaviour.h"
 #include "engine/math/Color.h"
+#include "engine/object/Behaviour.h"
 
 enum class LightType { Spot, Directional, Point };
 enum class LightShadows { None, Hard, Soft };

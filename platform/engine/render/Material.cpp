@@ -49,7 +49,9 @@ const Material* Prototype(const std::string& shader) {
 
 }  // namespace
 
-Material::Material(const std::string& shaderName) : Object(shaderName), shader_(shaderName) { ApplyShaderDefaults(true); }
+Material::Material(const std::string& shaderName) : Object(shaderName), shader_(shaderName) {
+    ApplyShaderDefaults(true);
+}
 
 Material::Material(const Material& source) : Object(source.name()) {
     shader_ = source.shader_;

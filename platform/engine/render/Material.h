@@ -13,10 +13,10 @@
 #include "engine/assets/AssetHandle.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
-#include "engine/object/Object.h"
-#include "engine/render/Texture.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector4.h"
+#include "engine/object/Object.h"
+#include "engine/render/Texture.h"
 
 class Material : public Object {
 public:

@@ -46,7 +46,8 @@ std::vector<int> Mesh::triangles() const {
 
 bool Mesh::CheckIndices(const std::vector<int>& triangles) const {
     if (triangles.size() % 3 != 0) {
-        Debug::LogError("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", this);
+        Debug::LogError("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
+                        this);
         return false;
     }
     const int n = vertexCount();
@@ -105,7 +106,8 @@ void Mesh::RecalculateNormals() {
     std::vector<Vector3> n(vertices_.size());
     for (auto& s : submeshes_)
         for (size_t i = 0; i + 2 < s.size(); i += 3) {
-            const auto a = static_cast<size_t>(s[i]), b = static_cast<size_t>(s[i + 1]), c = static_cast<size_t>(s[i + 2]);
+            const auto a = static_cast<size_t>(s[i]), b = static_cast<size_t>(s[i + 1]),
+                       c = static_cast<size_t>(s[i + 2]);
             // Clockwise triangles face the viewer in the left-handed frame.
             const Vector3 face = Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
             n[a] += face;
@@ -123,7 +125,8 @@ void Mesh::RecalculateTangents() {
     std::vector<Vector3> tan(count), bit(count);
     for (auto& s : submeshes_)
         for (size_t i = 0; i + 2 < s.size(); i += 3) {
-            const auto a = static_cast<size_t>(s[i]), b = static_cast<size_t>(s[i + 1]), c = static_cast<size_t>(s[i + 2]);
+            const auto a = static_cast<size_t>(s[i]), b = static_cast<size_t>(s[i + 1]),
+                       c = static_cast<size_t>(s[i + 2]);
             const Vector3 e1 = vertices_[b] - vertices_[a], e2 = vertices_[c] - vertices_[a];
             const Vector2 d1 = uv_[b] - uv_[a], d2 = uv_[c] - uv_[a];
             const float det = d1.x * d2.y - d2.x * d1.y;

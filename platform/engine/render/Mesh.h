@@ -9,10 +9,10 @@
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
-#include "engine/object/Object.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "engine/object/Object.h"
 
 class Mesh : public Object {
 public:
@@ -25,15 +25,30 @@ public:
     // Changing the vertex count drops per-vertex arrays of another length.
     void SetVertices(const std::vector<Vector3>& v);
     const std::vector<Vector3>& normals() const { return normals_; }
-    void SetNormals(const std::vector<Vector3>& v) { normals_ = v; Touch(); }
+    void SetNormals(const std::vector<Vector3>& v) {
+        normals_ = v;
+        Touch();
+    }
     const std::vector<Vector4>& tangents() const { return tangents_; }
-    void SetTangents(const std::vector<Vector4>& v) { tangents_ = v; Touch(); }
+    void SetTangents(const std::vector<Vector4>& v) {
+        tangents_ = v;
+        Touch();
+    }
     const std::vector<Vector2>& uv() const { return uv_; }
-    void SetUV(const std::vector<Vector2>& v) { uv_ = v; Touch(); }
+    void SetUV(const std::vector<Vector2>& v) {
+        uv_ = v;
+        Touch();
+    }
     const std::vector<Vector2>& uv2() const { return uv2_; }
-    void SetUV2(const std::vector<Vector2>& v) { uv2_ = v; Touch(); }
+    void SetUV2(const std::vector<Vector2>& v) {
+        uv2_ = v;
+        Touch();
+    }
     const std::vector<Color>& colors() const { return colors_; }
-    void SetColors(const std::vector<Color>& v) { colors_ = v; Touch(); }
+    void SetColors(const std::vector<Color>& v) {
+        colors_ = v;
+        Touch();
+    }
     std::vector<Color32> colors32() const;
     void SetColors32(const std::vector<Color32>& v);
     int vertexCount() const { return static_cast<int>(vertices_.size()); }

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/object/GameObject.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/object/Transform.h"
+#include "engine/render/MeshFilter.h"
 
 Bounds MeshRenderer::bounds() const {
     const Transform* t = transform();

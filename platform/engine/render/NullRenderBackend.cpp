@@ -1,8 +1,8 @@
 #include "engine/render/NullRenderBackend.h"
 
-#include "engine/render/Camera.h"
 #include "engine/math/Frustum.h"
 #include "engine/object/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
 void NullRenderBackend::Render() {
@@ -14,7 +14,8 @@ void NullRenderBackend::Render() {
         bool visible = false;
         if (cam && Object::IsAlive(r) && r->enabled() && r->gameObject() && r->gameObject()->activeInHierarchy()) {
             const int layer = r->gameObject()->layer();
-            const bool layerDrawn = layer >= 0 && layer < 32 && ((static_cast<unsigned>(cam->cullingMask()) >> layer) & 1u);
+            const bool layerDrawn =
+                layer >= 0 && layer < 32 && ((static_cast<unsigned>(cam->cullingMask()) >> layer) & 1u);
             visible = layerDrawn && frustum.Touches(r->bounds());
         }
         r->SetVisible(visible);

@@ -2,13 +2,13 @@
 
 #include <typeindex>
 
+#include "engine/assets/Resources.h"
 #include "engine/object/Engine.h"
+#include "engine/object/QualitySettings.h"
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/NullRenderBackend.h"
-#include "engine/object/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/assets/Resources.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 

@@ -1,9 +1,9 @@
 #include "engine/render/RenderSettings.h"
 
 #include "engine/assets/AssetHandle.h"
+#include "engine/object/Ref.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/object/Ref.h"
 
 namespace {
 
@@ -41,7 +41,9 @@ void RenderSettings::SetAmbientEquatorColor(const Color& c) { D().equator = c; }
 Color RenderSettings::ambientGroundColor() { return D().ground; }
 void RenderSettings::SetAmbientGroundColor(const Color& c) { D().ground = c; }
 float RenderSettings::ambientIntensity() { return D().ambientIntensity; }
-void RenderSettings::SetAmbientIntensity(float intensity) { D().ambientIntensity = intensity < 0.0f ? 0.0f : intensity; }
+void RenderSettings::SetAmbientIntensity(float intensity) {
+    D().ambientIntensity = intensity < 0.0f ? 0.0f : intensity;
+}
 
 bool RenderSettings::fog() { return D().fog; }
 void RenderSettings::SetFog(bool on) { D().fog = on; }

@@ -10,9 +10,9 @@
 
 #include "engine/assets/AssetHandle.h"
 #include "engine/math/Bounds.h"
+#include "engine/math/Vector4.h"
 #include "engine/object/Component.h"
 #include "engine/render/Material.h"
-#include "engine/math/Vector4.h"
 
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 enum class LightProbeUsage { Off, BlendProbes };

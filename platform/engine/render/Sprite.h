@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "engine/assets/AssetHandle.h"
-#include "engine/object/Object.h"
 #include "engine/math/Rect.h"
-#include "engine/render/Texture2D.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector4.h"
+#include "engine/object/Object.h"
+#include "engine/render/Texture2D.h"
 
 class Sprite : public Object {
 public:

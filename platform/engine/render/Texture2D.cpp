@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/object/Debug.h"
 #include "engine/math/Mathf.h"
+#include "engine/object/Debug.h"
 #include "engine/render/RenderBackend.h"
 
 // The only place the stb image code is compiled; static keeps its symbols private to this file.
@@ -55,7 +55,10 @@ void AppendBytes(void* context, void* data, int size) {
 Texture2D::Texture2D() : pixels_(4, Color32(255, 255, 255, 255)) {}
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
-    : width_(std::max(1, width)), height_(std::max(1, height)), format_(format), mipChain_(mipChain),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      format_(format),
+      mipChain_(mipChain),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), Fresh(format)) {}
 
 int Texture2D::MipCount() const {
@@ -100,7 +103,8 @@ std::vector<Color32> Texture2D::GetPixels32() const { return pixels_; }
 void Texture2D::SetPixels(const std::vector<Color>& colors) {
     if (colors.size() != pixels_.size()) {
         Debug::LogError("[Texture2D] SetPixels: " + std::to_string(colors.size()) + " colours for a " +
-                        std::to_string(width_) + "x" + std::to_string(height_) + " texture.", this);
+                            std::to_string(width_) + "x" + std::to_string(height_) + " texture.",
+                        this);
         return;
     }
     for (size_t i = 0; i < colors.size(); ++i) pixels_[i] = Store(Color32(colors[i]));
@@ -109,7 +113,8 @@ void Texture2D::SetPixels(const std::vector<Color>& colors) {
 void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
     if (colors.size() != pixels_.size()) {
         Debug::LogError("[Texture2D] SetPixels32: " + std::to_string(colors.size()) + " colours for a " +
-                        std::to_string(width_) + "x" + std::to_string(height_) + " texture.", this);
+                            std::to_string(width_) + "x" + std::to_string(height_) + " texture.",
+                        this);
         return;
     }
     for (size_t i = 0; i < colors.size(); ++i) pixels_[i] = Store(colors[i]);
@@ -123,7 +128,8 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, const s
     }
     for (int j = 0; j < blockHeight; ++j)
         for (int i = 0; i < blockWidth; ++i)
-            pixels_[Index(x + i, y + j)] = Store(Color32(colors[static_cast<size_t>(j) * static_cast<size_t>(blockWidth) + static_cast<size_t>(i)]));
+            pixels_[Index(x + i, y + j)] = Store(
+                Color32(colors[static_cast<size_t>(j) * static_cast<size_t>(blockWidth) + static_cast<size_t>(i)]));
 }
 
 void Texture2D::Apply(bool, bool) { MarkUpdated(); }
@@ -152,8 +158,8 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool) {
     int w = 0, h = 0, comp = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
     if (!data) {
-        Debug::LogError(std::string("[Texture2D] LoadImage: could not decode the image (") + stbi_failure_reason() + ").",
-                        this);
+        Debug::LogError(
+            std::string("[Texture2D] LoadImage: could not decode the image (") + stbi_failure_reason() + ").", this);
         return false;
     }
     const bool jpeg = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
@@ -175,7 +181,8 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool) {
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     const int comp = format_ == TextureFormat::RGB24 ? 3 : 4;
-    std::vector<std::uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(comp));
+    std::vector<std::uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) *
+                                   static_cast<size_t>(comp));
     size_t o = 0;
     for (int y = height_ - 1; y >= 0; --y)
         for (int x = 0; x < width_; ++x) {
@@ -218,7 +225,8 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
         for (int i = 0; i < w; ++i) {
             const int x = destX + i, y = destY + j;
             if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
-            pixels_[Index(x, y)] = Store(frame[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)]);
+            pixels_[Index(x, y)] =
+                Store(frame[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)]);
         }
 }
 

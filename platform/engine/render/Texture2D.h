@@ -66,7 +66,9 @@ public:
 
 private:
     int MipCount() const;
-    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    }
     Color32 Store(const Color32& c) const;
 
     int width_ = 2;

@@ -79,8 +79,8 @@ Tween Axis(Transform* t, float end, float duration, ApplyFn apply, ReadFn read) 
 Tween Rotate(Transform* t, const Vector3& euler, float duration, RotationMode mode, bool local) {
     switch (mode) {
         case RotationMode::Shortest:
-            return Make(t, Mix::Slerp, Value(Quaternion::Euler(euler)), duration, local ? ApplyLocalRotation : ApplyRotation,
-                        local ? ReadLocalRotation : ReadRotation);
+            return Make(t, Mix::Slerp, Value(Quaternion::Euler(euler)), duration,
+                        local ? ApplyLocalRotation : ApplyRotation, local ? ReadLocalRotation : ReadRotation);
         case RotationMode::Beyond360:
             return Make(t, Mix::Lerp3, Value(euler), duration, local ? ApplyLocalEuler : ApplyEuler,
                         local ? ReadLocalEuler : ReadEuler);
@@ -123,10 +123,14 @@ Tween MakeGeneric(std::function<V()> getter, std::function<void(const V&)> sette
         mix, nullptr, ctx,
         [](void* c, const Value& v) {
             auto* a = static_cast<FnAccessor<V>*>(c);
-            if constexpr (std::is_same_v<V, Vector2>) a->set(v.v2());
-            else if constexpr (std::is_same_v<V, Vector3>) a->set(v.v3());
-            else if constexpr (std::is_same_v<V, Color>) a->set(v.color());
-            else a->set(v.quat());
+            if constexpr (std::is_same_v<V, Vector2>)
+                a->set(v.v2());
+            else if constexpr (std::is_same_v<V, Vector3>)
+                a->set(v.v3());
+            else if constexpr (std::is_same_v<V, Color>)
+                a->set(v.color());
+            else
+                a->set(v.quat());
         },
         [](void* c) { return Value(static_cast<FnAccessor<V>*>(c)->get()); }, Value(end), duration, std::move(acc));
     if (target) tw.SetTarget(target);
@@ -198,40 +202,43 @@ Tween TransformTweens::ScaleZTo(Transform* t, float end, float duration) {
                 ReadAxis<2, &Transform::localScale>);
 }
 
-Tween TransformTweens::PunchPosition(Transform* t, const Vector3& punch, float duration, int vibrato, float elasticity) {
+Tween TransformTweens::PunchPosition(Transform* t, const Vector3& punch, float duration, int vibrato,
+                                     float elasticity) {
     return MakeOscillation(t, Mix::Punch, duration, ApplyLocalPosition, ReadLocalPosition,
                            Punch(punch, vibrato, elasticity, false));
 }
 Tween TransformTweens::PunchScale(Transform* t, const Vector3& punch, float duration, int vibrato, float elasticity) {
-    return MakeOscillation(t, Mix::Punch, duration, ApplyLocalScale, ReadLocalScale, Punch(punch, vibrato, elasticity, false));
+    return MakeOscillation(t, Mix::Punch, duration, ApplyLocalScale, ReadLocalScale,
+                           Punch(punch, vibrato, elasticity, false));
 }
-Tween TransformTweens::PunchRotation(Transform* t, const Vector3& punch, float duration, int vibrato, float elasticity) {
+Tween TransformTweens::PunchRotation(Transform* t, const Vector3& punch, float duration, int vibrato,
+                                     float elasticity) {
     return MakeOscillation(t, Mix::Punch, duration, ApplyLocalRotation, ReadLocalRotation,
                            Punch(punch, vibrato, elasticity, true));
 }
 
-Tween TransformTweens::ShakePosition(Transform* t, float duration, const Vector3& strength, int vibrato, float randomness,
-                                    bool snapping, bool fadeOut) {
+Tween TransformTweens::ShakePosition(Transform* t, float duration, const Vector3& strength, int vibrato,
+                                     float randomness, bool snapping, bool fadeOut) {
     return MakeOscillation(t, Mix::Shake, duration, ApplyLocalPosition, ReadLocalPosition,
                            Shake(strength, vibrato, randomness, snapping, fadeOut, false));
 }
 Tween TransformTweens::ShakePosition(Transform* t, float duration, float strength, int vibrato, float randomness,
-                                    bool snapping, bool fadeOut) {
+                                     bool snapping, bool fadeOut) {
     return ShakePosition(t, duration, Vector3(strength, strength, strength), vibrato, randomness, snapping, fadeOut);
 }
-Tween TransformTweens::ShakeRotation(Transform* t, float duration, const Vector3& strength, int vibrato, float randomness,
-                                    bool fadeOut) {
+Tween TransformTweens::ShakeRotation(Transform* t, float duration, const Vector3& strength, int vibrato,
+                                     float randomness, bool fadeOut) {
     return MakeOscillation(t, Mix::Shake, duration, ApplyLocalRotation, ReadLocalRotation,
                            Shake(strength, vibrato, randomness, false, fadeOut, true));
 }
 Tween TransformTweens::ShakeScale(Transform* t, float duration, const Vector3& strength, int vibrato, float randomness,
-                                 bool fadeOut) {
+                                  bool fadeOut) {
     return MakeOscillation(t, Mix::Shake, duration, ApplyLocalScale, ReadLocalScale,
                            Shake(strength, vibrato, randomness, false, fadeOut, false));
 }
 
 Tween TransformTweens::To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration,
-                         Object* target) {
+                          Object* target) {
     if (!getter || !setter) return Tween();
     auto acc = std::make_unique<FloatAccessor>();
     acc->get = std::move(getter);
@@ -245,7 +252,7 @@ Tween TransformTweens::To(std::function<float()> getter, std::function<void(floa
 }
 
 Tween TransformTweens::ToInt(std::function<int()> getter, std::function<void(int)> setter, int end, float duration,
-                            Object* target) {
+                             Object* target) {
     if (!getter || !setter) return Tween();
     auto acc = std::make_unique<IntAccessor>();
     acc->get = std::move(getter);
@@ -260,19 +267,19 @@ Tween TransformTweens::ToInt(std::function<int()> getter, std::function<void(int
     return tw;
 }
 
-Tween TransformTweens::To(std::function<Vector2()> getter, std::function<void(const Vector2&)> setter, const Vector2& end,
-                         float duration, Object* target) {
+Tween TransformTweens::To(std::function<Vector2()> getter, std::function<void(const Vector2&)> setter,
+                          const Vector2& end, float duration, Object* target) {
     return MakeGeneric<Vector2>(std::move(getter), std::move(setter), end, duration, target, Mix::Lerp2);
 }
-Tween TransformTweens::To(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, const Vector3& end,
-                         float duration, Object* target) {
+Tween TransformTweens::To(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter,
+                          const Vector3& end, float duration, Object* target) {
     return MakeGeneric<Vector3>(std::move(getter), std::move(setter), end, duration, target, Mix::Lerp3);
 }
 Tween TransformTweens::To(std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& end,
-                         float duration, Object* target) {
+                          float duration, Object* target) {
     return MakeGeneric<Color>(std::move(getter), std::move(setter), end, duration, target, Mix::Lerp4);
 }
 Tween TransformTweens::To(std::function<Quaternion()> getter, std::function<void(const Quaternion&)> setter,
-                         const Quaternion& end, float duration, Object* target) {
+                          const Quaternion& end, float duration, Object* target) {
     return MakeGeneric<Quaternion>(std::move(getter), std::move(setter), end, duration, target, Mix::Slerp);
 }

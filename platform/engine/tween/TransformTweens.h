@@ -9,9 +9,9 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
-#include "engine/tween/Tween.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/tween/Tween.h"
 
 class Object;
 class Transform;
@@ -37,7 +37,8 @@ public:
     static Tween LocalMoveZTo(Transform* t, float end, float duration);
 
     // Rotation.
-    static Tween RotateTo(Transform* t, const Vector3& eulerEnd, float duration, RotationMode mode = RotationMode::Shortest);
+    static Tween RotateTo(Transform* t, const Vector3& eulerEnd, float duration,
+                          RotationMode mode = RotationMode::Shortest);
     static Tween RotateTo(Transform* t, const Quaternion& end, float duration);
     static Tween LocalRotateTo(Transform* t, const Vector3& eulerEnd, float duration,
                                RotationMode mode = RotationMode::Shortest);
@@ -54,7 +55,8 @@ public:
     // `elasticity` (0: never past the start, 1: as far the other way), decaying to the start.
     static Tween PunchPosition(Transform* t, const Vector3& punch, float duration, int vibrato = 10,
                                float elasticity = 1.0f);
-    static Tween PunchScale(Transform* t, const Vector3& punch, float duration, int vibrato = 10, float elasticity = 1.0f);
+    static Tween PunchScale(Transform* t, const Vector3& punch, float duration, int vibrato = 10,
+                            float elasticity = 1.0f);
     // Punch of Euler angles (degrees) on the local rotation.
     static Tween PunchRotation(Transform* t, const Vector3& punch, float duration, int vibrato = 10,
                                float elasticity = 1.0f);

@@ -82,7 +82,9 @@ public:
     // With complete the tween first jumps to its end as Complete does.
     void Kill(bool complete = false);
 
-    friend bool operator==(const Tween& a, const Tween& b) { return a.index_ == b.index_ && a.generation_ == b.generation_; }
+    friend bool operator==(const Tween& a, const Tween& b) {
+        return a.index_ == b.index_ && a.generation_ == b.generation_;
+    }
 
 protected:
     friend class TweenManager;

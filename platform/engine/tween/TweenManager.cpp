@@ -5,10 +5,10 @@
 #include <exception>
 #include <limits>
 
+#include "engine/math/Random.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
 #include "engine/object/Time.h"
-#include "engine/math/Random.h"
 #include "internal/TweenCore.h"
 
 namespace tween_detail {
@@ -261,7 +261,8 @@ void ApplyAt(TweenData& d, int cycle, float t) {
             break;
         }
         case Mix::Slerp:
-            v = e == 0.0f ? d.start : (e == 1.0f ? d.end : Value(Quaternion::SlerpUnclamped(d.start.quat(), d.end.quat(), e)));
+            v = e == 0.0f ? d.start
+                          : (e == 1.0f ? d.end : Value(Quaternion::SlerpUnclamped(d.start.quat(), d.end.quat(), e)));
             break;
         case Mix::AddLocal:
             v = e == 0.0f ? d.start : Value(d.start.quat() * Quaternion::Euler(d.given.v3() * e));

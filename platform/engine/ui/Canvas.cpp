@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/object/Engine.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Mask.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
+#include "engine/object/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Screen.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/object/Screen.h"
 #include "internal/UIRegistry.h"
 
 namespace ui_detail {
@@ -171,7 +171,8 @@ Canvas::~Canvas() { Unregister(Registry().canvases, this); }
 
 void Canvas::Awake() {
     // Every canvas needs a RectTransform; a plain one is swapped (children and place are kept).
-    if (!dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>()->ForceUpdateRectTransforms();
+    if (!dynamic_cast<RectTransform*>(transform()))
+        gameObject()->AddComponent<RectTransform>()->ForceUpdateRectTransforms();
     UpdateRootRect();
 }
 
@@ -225,8 +226,8 @@ void Canvas::UpdateRootRect() {
     RectTransform* rt = rectTransform();
     if (!rt) return;
     if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) {
-        const float s = scaler->ComputeScaleFactor(static_cast<float>(Screen::width()),
-                                                   static_cast<float>(Screen::height()));
+        const float s =
+            scaler->ComputeScaleFactor(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
         scaleFactor_ = s > 1e-4f ? s : 1e-4f;
     }
     const float w = static_cast<float>(Screen::width());

@@ -13,10 +13,10 @@
 // canvases keep their own RectTransform, are drawn by the 3D pass and are not ray cast.
 #include <vector>
 
-#include "engine/object/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Behaviour.h"
 
 class Camera;
 class Canvas;
@@ -36,9 +36,9 @@ struct UIDrawItem {
     Vector3 corners[4];  // world corners: bottom-left, top-left, top-right, bottom-right
     Color color;         // graphic colour x transition tint, alpha x canvas-group alpha
     float groupAlpha = 1.0f;
-    bool clipped = false;  // inside a RectMask2D or Mask: draw only within clipRect
-    Rect clipRect;         // world x/y
-    bool visible = true;   // false for a Mask's graphic with showMaskGraphic off (still ray cast)
+    bool clipped = false;        // inside a RectMask2D or Mask: draw only within clipRect
+    Rect clipRect;               // world x/y
+    bool visible = true;         // false for a Mask's graphic with showMaskGraphic off (still ray cast)
     bool blocksRaycasts = true;  // the canvas groups above let ray casts hit it
 };
 

@@ -1,7 +1,7 @@
 #include "engine/ui/CanvasGroup.h"
 
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/Selectable.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/ui/Canvas.h"
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Screen.h"
+#include "engine/ui/Canvas.h"
 
 void CanvasScaler::Refresh() {
     if (Canvas* c = GetComponent<Canvas>()) c->UpdateRootRect();
@@ -55,8 +55,7 @@ void CanvasScaler::SetDefaultSpriteDPI(float dpi) {
 
 float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) const {
     switch (scaleMode_) {
-        case ScaleMode::ConstantPixelSize:
-            return scaleFactor_;
+        case ScaleMode::ConstantPixelSize: return scaleFactor_;
         case ScaleMode::ScaleWithScreenSize: {
             const float w = std::fmax(screenWidth, 1.0f) / referenceResolution_.x;
             const float h = std::fmax(screenHeight, 1.0f) / referenceResolution_.y;
@@ -66,10 +65,8 @@ float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) co
                     const float logW = std::log2(w), logH = std::log2(h);
                     return std::pow(2.0f, logW + (logH - logW) * match_);
                 }
-                case ScreenMatchMode::Expand:
-                    return std::fmin(w, h);
-                case ScreenMatchMode::Shrink:
-                    return std::fmax(w, h);
+                case ScreenMatchMode::Expand: return std::fmin(w, h);
+                case ScreenMatchMode::Shrink: return std::fmax(w, h);
             }
             return 1.0f;
         }

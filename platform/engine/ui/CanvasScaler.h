@@ -2,8 +2,8 @@
 // Decides the scale factor of the root canvas on the same object, and so the canvas's size in UI units:
 // constant pixel size (a fixed factor), scale with screen size (against a reference resolution, matching
 // width, height or a mix on a log scale, or expanding / shrinking to fit), or constant physical size.
-#include "engine/object/Behaviour.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Behaviour.h"
 
 class Canvas;
 

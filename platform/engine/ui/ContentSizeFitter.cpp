@@ -19,6 +19,7 @@ void ContentSizeFitter::HandleSelfFittingAlongAxis(int axis) {
     const FitMode fit = fit_[axis];
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (fit == FitMode::Unconstrained || !rt) return;
-    const float size = fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
+    const float size =
+        fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
     rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/object/Debug.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"

@@ -11,9 +11,9 @@
 
 #include "engine/object/Event.h"
 #include "engine/object/Ref.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 class GameObject;

@@ -5,8 +5,8 @@
 // on that object is called.
 #include <vector>
 
-#include "engine/object/Ref.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Ref.h"
 
 class EventSystem;
 class GameObject;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/ui/Canvas.h"
+#include "engine/input/Input.h"
 #include "engine/object/Debug.h"
 #include "engine/object/GameObject.h"
-#include "engine/ui/GraphicRaycaster.h"
-#include "engine/input/Input.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/object/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/RectTransform.h"
 #include "internal/UIRegistry.h"
 
 using namespace ui_detail;
@@ -166,9 +166,9 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
     auto& list = Systems();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const Ref<EventSystem>& r) { return !r || r.get() == this; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [this](const Ref<EventSystem>& r) { return !r || r.get() == this; }),
+        list.end());
     // Pointers in flight are forgotten; their handlers get no up.
     pointers_.clear();
     over_.clear();
@@ -180,9 +180,9 @@ void EventSystem::Start() {
 
 void EventSystem::SetSelectedGameObject(GameObject* go) {
     if (selecting_) {
-        Debug::LogError("Attempting to select " + std::string(go ? go->name() : "nothing") +
-                            " while already selecting an object.",
-                        this);
+        Debug::LogError(
+            "Attempting to select " + std::string(go ? go->name() : "nothing") + " while already selecting an object.",
+            this);
         return;
     }
     if (go == selected_.get()) return;

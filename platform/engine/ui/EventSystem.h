@@ -10,11 +10,11 @@
 #include <map>
 #include <vector>
 
-#include "engine/object/Behaviour.h"
-#include "engine/ui/EventHandlers.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/EventHandlers.h"
 
 class GameObject;
 struct UIDrawItem;

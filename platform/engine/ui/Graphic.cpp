@@ -1,11 +1,11 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/math/Mathf.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/object/GameObject.h"
-#include "engine/math/Mathf.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/object/Time.h"
 
 namespace {
 double Now(bool unscaled) { return unscaled ? Time::unscaledTime() : Time::time(); }

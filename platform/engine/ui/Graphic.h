@@ -2,10 +2,10 @@
 // Base of everything the UI draws: a colour, a ray-cast target switch and an optional material. The
 // renderer reads renderColor(): the colour times the transition tint (CrossFadeColor/Alpha, used by
 // Selectable and Toggle) with the canvas groups' alpha applied.
-#include "engine/object/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Behaviour.h"
 
 class Canvas;
 class Material;
@@ -30,8 +30,7 @@ public:
 
     // Tweens the tint towards `target` over `duration` seconds (0: at once). Without useAlpha the tint's
     // alpha stays; without useRGB its colour does.
-    void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha,
-                        bool useRGB = true);
+    void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     // The tint now (white when nothing faded it).
     Color tintColor() const;

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/ui/Canvas.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Graphic.h"
 #include "engine/math/Quaternion.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
 

@@ -3,9 +3,9 @@
 // it is; a nested canvas needs its own raycaster).
 #include <vector>
 
+#include "engine/math/Vector2.h"
 #include "engine/object/Behaviour.h"
 #include "engine/ui/EventHandlers.h"
-#include "engine/math/Vector2.h"
 
 class Canvas;
 struct UIDrawItem;

@@ -1,8 +1,8 @@
 #pragma once
 // Children in a grid of equal cells, filled row by row (or column by column) from a start corner. The
 // column count comes from the constraint, or from how many cells fit the width when flexible.
-#include "engine/ui/LayoutGroup.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/LayoutGroup.h"
 
 class GridLayoutGroup : public LayoutGroup {
 public:

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/ui/LayoutUtility.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectTransform.h"
 
 void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, float& min, float& preferred,
-                                                     float& flexible) const {
+                                                    float& flexible) const {
     if (!control_[axis]) {
         min = child->sizeDelta()[axis];
         preferred = min;
@@ -87,7 +87,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     }
     float minMaxLerp = 0.0f;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
-        minMaxLerp = Mathf::Clamp01((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)));
+        minMaxLerp =
+            Mathf::Clamp01((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)));
     const size_t n = rectChildren_.size();
     for (size_t k = 0; k < n; ++k) {
         RectTransform* child = rectChildren_[reverse_ ? n - 1 - k : k];

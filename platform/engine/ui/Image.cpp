@@ -1,9 +1,9 @@
 #include "engine/ui/Image.h"
 
-#include "engine/ui/Canvas.h"
 #include "engine/math/Mathf.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 void Image::SetFillAmount(float amount) { fillAmount_ = Mathf::Clamp01(amount); }
 
@@ -57,13 +57,15 @@ void Image::SetNativeSize() {
 float Image::preferredWidth() const {
     Sprite* s = overrideSprite();
     if (!s) return 0.0f;
-    if (type_ == Type::Sliced || type_ == Type::Tiled) return (s->border().x + s->border().z) / PixelsPerUnit(*this, *s);
+    if (type_ == Type::Sliced || type_ == Type::Tiled)
+        return (s->border().x + s->border().z) / PixelsPerUnit(*this, *s);
     return spriteSize().x;
 }
 
 float Image::preferredHeight() const {
     Sprite* s = overrideSprite();
     if (!s) return 0.0f;
-    if (type_ == Type::Sliced || type_ == Type::Tiled) return (s->border().y + s->border().w) / PixelsPerUnit(*this, *s);
+    if (type_ == Type::Sliced || type_ == Type::Tiled)
+        return (s->border().y + s->border().w) / PixelsPerUnit(*this, *s);
     return spriteSize().y;
 }

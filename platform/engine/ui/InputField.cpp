@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/ui/EventSystem.h"
-#include "engine/object/GameObject.h"
-#include "engine/ui/Graphic.h"
 #include "engine/input/Input.h"
+#include "engine/object/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "text/Utf8.h"
@@ -53,8 +53,7 @@ char32_t InputField::Validate(CharacterValidation validation, const std::u32stri
     const int len = static_cast<int>(text.size());
     pos = std::clamp(pos, 0, len);
     switch (validation) {
-        case CharacterValidation::None:
-            return ch;
+        case CharacterValidation::None: return ch;
         case CharacterValidation::Integer:
         case CharacterValidation::Decimal: {
             // Nothing goes in front of a leading minus.
@@ -66,8 +65,7 @@ char32_t InputField::Validate(CharacterValidation validation, const std::u32stri
                 return ch;
             return 0;
         }
-        case CharacterValidation::Alphanumeric:
-            return (IsAsciiUpper(ch) || IsAsciiLower(ch) || IsDigit(ch)) ? ch : 0;
+        case CharacterValidation::Alphanumeric: return (IsAsciiUpper(ch) || IsAsciiLower(ch) || IsDigit(ch)) ? ch : 0;
         case CharacterValidation::Name: {
             const char32_t prev = pos > 0 ? text[static_cast<size_t>(pos - 1)] : 0;
             const char32_t next = pos < len ? text[static_cast<size_t>(pos)] : 0;
@@ -116,7 +114,8 @@ void InputField::SetTextInternal(const std::u32string& value, bool sendCallback)
         }
         v.push_back(ch);
     }
-    if (characterLimit_ > 0 && static_cast<int>(v.size()) > characterLimit_) v.resize(static_cast<size_t>(characterLimit_));
+    if (characterLimit_ > 0 && static_cast<int>(v.size()) > characterLimit_)
+        v.resize(static_cast<size_t>(characterLimit_));
     if (v == chars_) return;
     chars_ = std::move(v);
     text_ = EncodeUtf8(chars_);
@@ -173,8 +172,7 @@ void InputField::EnforceContentType() {
         case ContentType::Pin:
             set(single, InputType::Password, KeyboardType::NumberPad, CharacterValidation::Integer);
             break;
-        case ContentType::Custom:
-            break;
+        case ContentType::Custom: break;
     }
 }
 
@@ -481,7 +479,8 @@ int InputField::PositionAt(const Vector2& screenPoint) const {
     size_t end = shown.find(U'\n', begin);
     if (end == std::u32string::npos) end = shown.size();
     float width = 0.0f;
-    for (size_t i = begin; i < end; ++i) width += m.advance(label->font(), label->fontSize(), label->fontStyle(), shown[i]);
+    for (size_t i = begin; i < end; ++i)
+        width += m.advance(label->font(), label->fontSize(), label->fontStyle(), shown[i]);
     const int col = static_cast<int>(label->alignment()) % 3;
     float x = r.xMin();
     if (col == 1) x = r.x + (r.width - width) * 0.5f;

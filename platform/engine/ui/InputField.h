@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/math/Vector2.h"
 #include "engine/object/Event.h"
 #include "engine/object/Ref.h"
 #include "engine/ui/Selectable.h"
-#include "engine/math/Vector2.h"
 
 class Graphic;
 class Text;
@@ -44,8 +44,17 @@ public:
     enum class InputType { Standard, AutoCorrect, Password };
     enum class CharacterValidation { None, Integer, Decimal, Alphanumeric, Name, EmailAddress };
     enum class KeyboardType {
-        Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress,
-        Social, Search, DecimalPad,
+        Default,
+        ASCIICapable,
+        NumbersAndPunctuation,
+        URL,
+        NumberPad,
+        PhonePad,
+        NamePhonePad,
+        EmailAddress,
+        Social,
+        Search,
+        DecimalPad,
     };
     // Returns the character to insert (possibly changed), or 0 to refuse it.
     using Validator = std::function<char32_t(const std::string& text, int charIndex, char32_t addedChar)>;
@@ -164,8 +173,8 @@ private:
     void EnforceContentType();
     void EnforceLimit();
 
-    std::string text_;     // UTF-8, what text() hands out
-    std::u32string chars_; // the same, as code points
+    std::string text_;      // UTF-8, what text() hands out
+    std::u32string chars_;  // the same, as code points
     int characterLimit_ = 0;
     ContentType contentType_ = ContentType::Standard;
     LineType lineType_ = LineType::SingleLine;

@@ -8,7 +8,9 @@ LayoutGroup::LayoutGroup() {
     ui_detail::Registry().layoutControllers.push_back(this);
     ui_detail::EnsureFrameHooks();
 }
-LayoutGroup::~LayoutGroup() { ui_detail::Unregister(ui_detail::Registry().layoutControllers, static_cast<Behaviour*>(this)); }
+LayoutGroup::~LayoutGroup() {
+    ui_detail::Unregister(ui_detail::Registry().layoutControllers, static_cast<Behaviour*>(this));
+}
 
 RectTransform* LayoutGroup::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
@@ -22,7 +24,8 @@ void LayoutGroup::CollectChildren() {
         for (auto& c : rc->gameObject()->components()) {
             auto* ig = ui_detail::As<ILayoutIgnorer>(c.get(), ui_detail::UiKind::LayoutIgnorer);
             if (!ig) continue;
-            if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour); b && !b->isActiveAndEnabled())
+            if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour);
+                b && !b->isActiveAndEnabled())
                 continue;
             if (ig->ignoreLayout()) ignored = true;
         }
@@ -44,8 +47,8 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float required = requiredSpaceWithoutPadding +
-                           static_cast<float>(axis == 0 ? padding_.horizontal() : padding_.vertical());
+    const float required =
+        requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding_.horizontal() : padding_.vertical());
     RectTransform* rt = rectTransform();
     const float available = rt ? rt->rect().size()[axis] : 0.0f;
     const float surplus = available - required;

@@ -33,7 +33,8 @@ float LayoutProperty(const RectTransform* rect, Getter get, float defaultValue) 
     for (auto& c : rect->gameObject()->components()) {
         auto* e = ui_detail::As<ILayoutElement>(c.get(), ui_detail::UiKind::LayoutElement);
         if (!e || !Object::IsAlive(c.get())) continue;
-        if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour); b && !b->isActiveAndEnabled()) continue;
+        if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour); b && !b->isActiveAndEnabled())
+            continue;
         const int priority = e->layoutPriority();
         if (priority < maxPriority) continue;
         const float prop = get(e);
@@ -51,19 +52,25 @@ float LayoutProperty(const RectTransform* rect, Getter get, float defaultValue) 
 }  // namespace
 
 float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) {
-    return axis == 0 ? LayoutProperty(rect, [](ILayoutElement* e) { return e->minWidth(); }, 0.0f)
-                     : LayoutProperty(rect, [](ILayoutElement* e) { return e->minHeight(); }, 0.0f);
+    return axis == 0 ? LayoutProperty(
+                           rect, [](ILayoutElement* e) { return e->minWidth(); }, 0.0f)
+                     : LayoutProperty(
+                           rect, [](ILayoutElement* e) { return e->minHeight(); }, 0.0f);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis) {
-    const float pref = axis == 0 ? LayoutProperty(rect, [](ILayoutElement* e) { return e->preferredWidth(); }, 0.0f)
-                                 : LayoutProperty(rect, [](ILayoutElement* e) { return e->preferredHeight(); }, 0.0f);
+    const float pref = axis == 0 ? LayoutProperty(
+                                       rect, [](ILayoutElement* e) { return e->preferredWidth(); }, 0.0f)
+                                 : LayoutProperty(
+                                       rect, [](ILayoutElement* e) { return e->preferredHeight(); }, 0.0f);
     return std::max(GetMinSize(rect, axis), pref);
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
-    return axis == 0 ? LayoutProperty(rect, [](ILayoutElement* e) { return e->flexibleWidth(); }, 0.0f)
-                     : LayoutProperty(rect, [](ILayoutElement* e) { return e->flexibleHeight(); }, 0.0f);
+    return axis == 0 ? LayoutProperty(
+                           rect, [](ILayoutElement* e) { return e->flexibleWidth(); }, 0.0f)
+                     : LayoutProperty(
+                           rect, [](ILayoutElement* e) { return e->flexibleHeight(); }, 0.0f);
 }
 
 void LayoutUtility::GetSizes(const RectTransform* rect, int axis, float& min, float& preferred, float& flexible) {
@@ -72,7 +79,8 @@ void LayoutUtility::GetSizes(const RectTransform* rect, int axis, float& min, fl
         for (auto& c : rect->gameObject()->components()) {
             auto* e = ui_detail::As<ILayoutElement>(c.get(), ui_detail::UiKind::LayoutElement);
             if (!e || !Object::IsAlive(c.get())) continue;
-            if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour); b && !b->isActiveAndEnabled())
+            if (auto* b = ui_detail::As<Behaviour>(c.get(), ui_detail::UiKind::Behaviour);
+                b && !b->isActiveAndEnabled())
                 continue;
             const int p = e->layoutPriority();
             pMin.Offer(p, axis == 0 ? e->minWidth() : e->minHeight());

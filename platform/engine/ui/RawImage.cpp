@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/ui/RectTransform.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/RectTransform.h"
 
 void RawImage::SetNativeSize() {
     RectTransform* rt = rectTransform();

@@ -1,7 +1,7 @@
 #pragma once
 // A texture drawn as it is (no sprite), with a UV rect.
-#include "engine/ui/Graphic.h"
 #include "engine/math/Rect.h"
+#include "engine/ui/Graphic.h"
 
 class Texture2D;
 

@@ -1,9 +1,9 @@
 #pragma once
 // Clips the children to this object's rect (minus padding), without a stencil.
-#include "engine/object/Behaviour.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector4.h"
+#include "engine/object/Behaviour.h"
 
 class RectTransform;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/object/GameObject.h"
 #include "engine/math/Quaternion.h"
+#include "engine/object/GameObject.h"
 
 namespace {
 bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -213,7 +213,8 @@ bool RectTransform::ScreenPointToLocalPoint(const Vector2& screenPoint, Vector2&
     const Vector3 normal = rotation() * Vector3::forward;
     if (std::fabs(normal.z) < 1e-6f) return false;
     // The point on the rect's plane straight "below" the screen point (orthographic view along z).
-    const float z = origin.z - ((screenPoint.x - origin.x) * normal.x + (screenPoint.y - origin.y) * normal.y) / normal.z;
+    const float z =
+        origin.z - ((screenPoint.x - origin.x) * normal.x + (screenPoint.y - origin.y) * normal.y) / normal.z;
     const Vector3 local = InverseTransformPoint(Vector3(screenPoint.x, screenPoint.y, z));
     localPoint = Vector2(local.x, local.y);
     return std::isfinite(local.x) && std::isfinite(local.y);

@@ -91,7 +91,7 @@ private:
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100.0f, 100.0f};
     mutable Vector2 anchoredPosition_;
-    mutable Vector3 written_;  // the local position Apply last wrote (or last picked up)
+    mutable Vector3 written_;                        // the local position Apply last wrote (or last picked up)
     Rect lastRect_{-50.0f, -50.0f, 100.0f, 100.0f};  // the rect for the current values (see rect())
     bool applying_ = false;
 };

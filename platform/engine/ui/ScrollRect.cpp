@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
-#include "engine/object/Time.h"
 #include "internal/UIRegistry.h"
 
 namespace {
@@ -150,8 +150,7 @@ void ScrollRect::SetVerticalNormalizedPosition(float v) { SetNormalizedAlong(v, 
 
 void ScrollRect::BindScrollbar(Scrollbar* s, int axis) {
     if (!s) return;
-    const int id = s->onValueChanged().AddListener(
-        [this, axis](float v) { SetNormalizedAlong(v, axis); }, this);
+    const int id = s->onValueChanged().AddListener([this, axis](float v) { SetNormalizedAlong(v, axis); }, this);
     (axis == 0 ? hListener_ : vListener_) = id;
 }
 
@@ -211,8 +210,8 @@ void ScrollRect::LateUpdate() {
                     // Spring back to the edge.
                     float speed = velocity_[a];
                     const float smooth = scrolling_ ? elasticity_ * 3.0f : elasticity_;
-                    position[a] = Mathf::SmoothDamp(position[a], position[a] + offset[a], speed, smooth,
-                                                    Mathf::Infinity, dt);
+                    position[a] =
+                        Mathf::SmoothDamp(position[a], position[a] + offset[a], speed, smooth, Mathf::Infinity, dt);
                     if (std::fabs(speed) < 1.0f) speed = 0.0f;
                     velocity_[a] = speed;
                 } else if (inertia_) {

@@ -3,12 +3,12 @@
 // the scroll wheel, bound to optional scrollbars. Elastic movement lets the content overshoot and springs
 // it back; clamped movement keeps it inside. Normalized positions run 0..1: horizontal 0 = left edge
 // shown, vertical 0 = bottom edge shown.
-#include "engine/object/Behaviour.h"
-#include "engine/ui/EventHandlers.h"
-#include "engine/object/Event.h"
 #include "engine/math/Rect.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector2.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Event.h"
+#include "engine/object/Ref.h"
+#include "engine/ui/EventHandlers.h"
 #include "engine/ui/RectTransform.h"
 
 class RectTransform;

@@ -1,7 +1,7 @@
 #include "engine/ui/Scrollbar.h"
 
-#include "engine/object/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
 int Scrollbar::axis() const {

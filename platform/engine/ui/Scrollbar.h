@@ -1,10 +1,10 @@
 #pragma once
 // A handle sliding in its container: value 0..1 (stepped with numberOfSteps > 1), size 0..1 the
 // handle's share of the container.
+#include "engine/math/Vector2.h"
 #include "engine/object/Event.h"
 #include "engine/object/Ref.h"
 #include "engine/ui/Selectable.h"
-#include "engine/math/Vector2.h"
 
 class RectTransform;
 

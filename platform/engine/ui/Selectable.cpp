@@ -1,8 +1,8 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/object/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 
@@ -119,8 +119,7 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
             if (Image* img = image()) img->SetOverrideSprite(sprite);
             break;
         case Transition::None:
-        case Transition::Animation:
-            break;
+        case Transition::Animation: break;
     }
 }
 

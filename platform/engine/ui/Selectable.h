@@ -3,10 +3,10 @@
 // pointer and selection state, and a visual transition on the target graphic (colour tint by default,
 // or sprite swap). Keyboard or gamepad navigation between selectables is not done; `navigation` is kept
 // for scene data only.
-#include "engine/object/Behaviour.h"
 #include "engine/math/Color.h"
-#include "engine/ui/EventHandlers.h"
+#include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/EventHandlers.h"
 
 class Graphic;
 class Image;

@@ -1,14 +1,16 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/math/Mathf.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
-#include "engine/math/Mathf.h"
 #include "engine/ui/RectTransform.h"
 
 int Slider::axis() const {
     return (direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft) ? 0 : 1;
 }
-bool Slider::reverseValue() const { return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom; }
+bool Slider::reverseValue() const {
+    return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+}
 
 float Slider::ClampValue(float v) const {
     float n = Mathf::Clamp(v, minValue_, maxValue_);
@@ -98,8 +100,8 @@ void Slider::UpdateVisuals() {
 }
 
 void Slider::UpdateDrag(const PointerEventData& eventData) {
-    RectTransform* area = handleRect() ? handleRect()->parentRectTransform()
-                                       : (fillRect() ? fillRect()->parentRectTransform() : nullptr);
+    RectTransform* area =
+        handleRect() ? handleRect()->parentRectTransform() : (fillRect() ? fillRect()->parentRectTransform() : nullptr);
     if (!area) return;
     const Rect r = area->rect();
     const int ax = axis();

@@ -1,10 +1,10 @@
 #pragma once
 // A value between minValue and maxValue (rounded when wholeNumbers), shown by stretching fillRect and
 // placing handleRect along the direction; pressing or dragging on it sets the value.
+#include "engine/math/Vector2.h"
 #include "engine/object/Event.h"
 #include "engine/object/Ref.h"
 #include "engine/ui/Selectable.h"
-#include "engine/math/Vector2.h"
 
 class RectTransform;
 

@@ -33,12 +33,12 @@ bool NamedColor(std::string_view name, Color& out) {
         const char* hex;
     };
     static constexpr Named kNames[] = {
-        {"aqua", "00FFFF"},  {"black", "000000"},     {"blue", "0000FF"},   {"brown", "A52A2A"},
-        {"cyan", "00FFFF"},  {"darkblue", "0000A0"},  {"fuchsia", "FF00FF"}, {"green", "008000"},
-        {"grey", "808080"},  {"gray", "808080"},      {"lightblue", "ADD8E6"}, {"lime", "00FF00"},
-        {"magenta", "FF00FF"}, {"maroon", "800000"},  {"navy", "000080"},   {"olive", "808000"},
-        {"orange", "FFA500"}, {"purple", "800080"},   {"red", "FF0000"},    {"silver", "C0C0C0"},
-        {"teal", "008080"},  {"white", "FFFFFF"},     {"yellow", "FFFF00"},
+        {"aqua", "00FFFF"},    {"black", "000000"},    {"blue", "0000FF"},      {"brown", "A52A2A"},
+        {"cyan", "00FFFF"},    {"darkblue", "0000A0"}, {"fuchsia", "FF00FF"},   {"green", "008000"},
+        {"grey", "808080"},    {"gray", "808080"},     {"lightblue", "ADD8E6"}, {"lime", "00FF00"},
+        {"magenta", "FF00FF"}, {"maroon", "800000"},   {"navy", "000080"},      {"olive", "808000"},
+        {"orange", "FFA500"},  {"purple", "800080"},   {"red", "FF0000"},       {"silver", "C0C0C0"},
+        {"teal", "008080"},    {"white", "FFFFFF"},    {"yellow", "FFFF00"},
     };
     for (const Named& n : kNames)
         if (name == n.name) return ColorUtility::TryParseHtmlString(n.hex, out);
@@ -80,8 +80,8 @@ FontStyle StyleOf(FontStyle base, bool bold, bool italic) {
 }
 
 bool SameStyle(const TextRun& a, const TextRun& b) {
-    return a.bold == b.bold && a.italic == b.italic && a.hasColor == b.hasColor && (!a.hasColor || a.color == b.color) &&
-           a.size == b.size;
+    return a.bold == b.bold && a.italic == b.italic && a.hasColor == b.hasColor &&
+           (!a.hasColor || a.color == b.color) && a.size == b.size;
 }
 
 void AppendRun(std::vector<TextRun>& runs, TextRun run) {
@@ -187,8 +187,8 @@ std::vector<TextRun> Text::ParseRichText(const std::string& text) {
         } else if (eq != std::string_view::npos && name == "color") {
             const std::string_view v = Unquote(value);
             Color col;
-            const bool ok = !v.empty() && (v.front() == '#' ? ColorUtility::TryParseHtmlString(v, col)
-                                                            : NamedColor(Lower(v), col));
+            const bool ok =
+                !v.empty() && (v.front() == '#' ? ColorUtility::TryParseHtmlString(v, col) : NamedColor(Lower(v), col));
             if (ok) {
                 flush();
                 colors.push_back(col);
@@ -403,8 +403,8 @@ float Text::preferredWidth() const {
 
 float Text::preferredHeight() const {
     const Rect r = GetPixelAdjustedRect();
-    return LayoutAt(fontSize_, r.width, std::numeric_limits<float>::infinity(),
-                    hOverflow_ == HorizontalWrapMode::Wrap, false)
+    return LayoutAt(fontSize_, r.width, std::numeric_limits<float>::infinity(), hOverflow_ == HorizontalWrapMode::Wrap,
+                    false)
         .height;
 }
 

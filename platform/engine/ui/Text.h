@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ILayoutElement.h"
 #include "engine/ui/TextAnchor.h"
-#include "engine/math/Vector2.h"
 
 class Font;
 

@@ -1,10 +1,10 @@
 // Tweens of UI widgets.
 #include "engine/ui/TweenShortcuts.h"
 
+#include "engine/tween/internal/TweenCore.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/tween/internal/TweenCore.h"
 
 using namespace tween_detail;
 

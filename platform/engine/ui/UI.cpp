@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/object/Debug.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
@@ -44,7 +44,8 @@ void Match(Transform* t, const std::vector<std::string>& parts, size_t index, st
     }
     for (Transform* c : t->children()) {
         GameObject* g = c->gameObject();
-        if (g && Object::IsAlive(g) && !g->IsDestroyPending() && g->name() == parts[index]) Match(c, parts, index + 1, out);
+        if (g && Object::IsAlive(g) && !g->IsDestroyPending() && g->name() == parts[index])
+            Match(c, parts, index + 1, out);
     }
 }
 
@@ -98,7 +99,8 @@ std::string Widgets(const GameObject* go) {
             add("Scrollbar " + Num(sb->value()) + state(sb));
         } else if (auto* dd = dynamic_cast<Dropdown*>(c)) {
             const auto& opts = dd->options();
-            const std::string shown = dd->value() < static_cast<int>(opts.size()) ? opts[static_cast<size_t>(dd->value())].text : "";
+            const std::string shown =
+                dd->value() < static_cast<int>(opts.size()) ? opts[static_cast<size_t>(dd->value())].text : "";
             add("Dropdown " + std::to_string(dd->value()) + " " + Quote(shown) + state(dd));
         } else if (auto* in = dynamic_cast<InputField*>(c)) {
             add("InputField " + Quote(in->displayedText()) + (in->isFocused() ? " focused" : "") + state(in));
@@ -139,7 +141,8 @@ bool CanTouch(const char* what, GameObject* go, const std::string& path) {
     if (Selectable* s = go->GetComponent<Selectable>(); s && (!s->enabled() || !s->interactable()))
         return Refuse(what, path, "is not interactable", go);
     if (CanvasGroup* g = CanvasGroup::FindNonInteractable(go))
-        return Refuse(what, path, "is blocked by the non-interactable CanvasGroup on " + UI::PathOf(g->gameObject()), go);
+        return Refuse(what, path, "is blocked by the non-interactable CanvasGroup on " + UI::PathOf(g->gameObject()),
+                      go);
     return true;
 }
 

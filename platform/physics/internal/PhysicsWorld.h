@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/math/Quaternion.h"
-#include "engine/object/Ref.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Ref.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
@@ -100,8 +100,8 @@ public:
                         RaycastHit* hit);
     std::vector<RaycastHit> RaycastAll(const Vector3& from, const Vector3& dir, float maxDistance,
                                        const QueryOptions& opt);
-    bool SphereCast(const Vector3& from, float radius, const Vector3& dir, float maxDistance,
-                    const QueryOptions& opt, RaycastHit* hit);
+    bool SphereCast(const Vector3& from, float radius, const Vector3& dir, float maxDistance, const QueryOptions& opt,
+                    RaycastHit* hit);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, const QueryOptions& opt);
 
     // Resolves a collision object (plus a compound child index) to its collider.

@@ -188,9 +188,7 @@ struct EngineAccess {
     static unsigned& unusedHooks(Behaviour* b) { return b->unusedHooks_; }
     static bool& awaitingBuild(Behaviour* b) { return b->awaitingBuild_; }
     static size_t& behaviourIndex(Behaviour* b) { return b->behaviourIndex_; }
-    static std::unordered_map<std::string, std::function<void()>>& invokables(Behaviour* b) {
-        return b->invokables_;
-    }
+    static std::unordered_map<std::string, std::function<void()>>& invokables(Behaviour* b) { return b->invokables_; }
     static GameObject*& owner(Component* c) { return c->gameObject_; }
     static int& sceneHandle(GameObject* g) { return g->sceneHandle_; }
     static size_t& registryIndex(GameObject* g) { return g->registryIndex_; }

@@ -7,12 +7,12 @@
 
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
-#include "engine/tween/Ease.h"
-#include "engine/object/Object.h"
 #include "engine/math/Quaternion.h"
-#include "engine/tween/Tween.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/Object.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 
 namespace tween_detail {
 
@@ -35,8 +35,8 @@ struct Value {
 
 // How the value between start and end is made.
 enum class Mix : std::uint8_t {
-    None,      // sequences and delayed calls: no value
-    Lerp1,     // per component over the first 1..4 floats
+    None,   // sequences and delayed calls: no value
+    Lerp1,  // per component over the first 1..4 floats
     Lerp2,
     Lerp3,
     Lerp4,
@@ -82,12 +82,12 @@ struct SeqEntry {
 };
 
 struct SequenceData {
-    std::vector<SeqEntry> entries;     // insertion order while building, time order once started
-    double length = 0.0;               // one cycle
-    double lastStart = 0.0;            // where Join puts the next tween
-    int cycle = 0;                     // cycle the timeline position belongs to
-    double timeline = 0.0;             // position on the timeline (0..length)
-    bool cycleStart = true;            // callbacks exactly at the position still fire
+    std::vector<SeqEntry> entries;  // insertion order while building, time order once started
+    double length = 0.0;            // one cycle
+    double lastStart = 0.0;         // where Join puts the next tween
+    int cycle = 0;                  // cycle the timeline position belongs to
+    double timeline = 0.0;          // position on the timeline (0..length)
+    bool cycleStart = true;         // callbacks exactly at the position still fire
 };
 
 struct TweenData {
@@ -135,9 +135,7 @@ struct TweenData {
     int intId = 0;
     std::string stringId;
 
-    bool Alive() const {
-        return (!targetLife || targetLife->object) && (!writeLife || writeLife->object);
-    }
+    bool Alive() const { return (!targetLife || targetLife->object) && (!writeLife || writeLife->object); }
 };
 
 // Handle helpers (friend of Tween).
