@@ -1,7 +1,6 @@
 // Device settings, quality presets and their application, the settings panel, the garage sound player
 // and the resolution probe.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 #include <cmath>
@@ -32,6 +31,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "platform/services/AnalyticsSdk.h"
+#include "support/AnalyticsEventsFile.h"
 
 using namespace Brimors;
 
@@ -264,18 +264,7 @@ protected:
     }
 
     // The events the SDK recorded, as "name:parameter=value".
-    static std::vector<std::string> SdkEvents() {
-        std::vector<std::string> out;
-        std::ifstream in(AnalyticsSdk::EventsFilePath());
-        for (std::string line; std::getline(in, line);) {
-            const auto e = nlohmann::json::parse(line);
-            std::string text = e["name"].get<std::string>();
-            for (const auto& p : e["parameters"])
-                text += ":" + p["name"].get<std::string>() + "=" + p["value"].get<std::string>();
-            out.push_back(text);
-        }
-        return out;
-    }
+    static std::vector<std::string> SdkEvents() { return ReadAnalyticsEvents(AnalyticsSdk::EventsFilePath()); }
 
     static SettingsPanel::OptionRow Row(Rig& r, const std::string& name) {
         Rig* p = &r;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -26,6 +27,7 @@
 #include "profile/Encryption.h"
 #include "scenes/GarageSet.h"
 #include "scenes/SplashScreen.h"
+#include "support/AnalyticsEventsFile.h"
 
 using namespace launch;
 
@@ -144,15 +146,9 @@ TEST_F(BootFlowTest, FirstLaunchChoosesArabicStoresANewProfileAndReachesTheGarag
     EXPECT_EQ(profile["Cars"]["SelectedCarID"], "Hyundai_Sonata");
 
     // The choice reached the analytics SDK.
-    std::ifstream events(AnalyticsSdk::EventsFilePath());
-    std::string line;
-    bool logged = false;
-    while (std::getline(events, line)) {
-        const auto e = nlohmann::json::parse(line);
-        if (e["name"] == "btn_select_language_firstopen")
-            logged = e["parameters"] == nlohmann::json::parse(R"([{"name":"selected_language","value":"arabic"}])");
-    }
-    EXPECT_TRUE(logged);
+    const std::vector<std::string> events = ReadAnalyticsEvents(AnalyticsSdk::EventsFilePath());
+    EXPECT_NE(std::find(events.begin(), events.end(), "btn_select_language_firstopen:selected_language=arabic"),
+              events.end());
 
     ASSERT_GT(framesToMainMenu, 0);
     std::printf("[figures] first launch: boot to MainMenu in %d frames (%.2f s); garage up after %d frames (%.2f s)\n",

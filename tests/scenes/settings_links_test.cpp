@@ -1,7 +1,6 @@
 // The settings panel reaches the profile, the curtain and the analytics wrapper through the links the
 // game's scenes install; its settings events go to the analytics SDK itself.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "platform/services/AnalyticsSdk.h"
 #include "profile/PlayerDataManager.h"
 #include "services/AnalyticsMan.h"
+#include "support/AnalyticsEventsFile.h"
 
 namespace {
 
@@ -62,15 +62,7 @@ TEST_F(SettingsLinksTest, SettingsEventsReachTheSdkBeforeAnalyticsIsReady) {
     choose["Shadows"](1);
     choose["CarControl"](1);
     quality->SetValue(2);
-    std::vector<std::string> events;  // "name:parameter=value"
-    std::ifstream in(AnalyticsSdk::EventsFilePath());
-    for (std::string line; std::getline(in, line);) {
-        const auto e = nlohmann::json::parse(line);
-        std::string text = e["name"].get<std::string>();
-        for (const auto& p : e["parameters"])
-            text += ":" + p["name"].get<std::string>() + "=" + p["value"].get<std::string>();
-        events.push_back(text);
-    }
+    const std::vector<std::string> events = ReadAnalyticsEvents(AnalyticsSdk::EventsFilePath());
     EXPECT_EQ(events, (std::vector<std::string>{
                           "select_language_setting:selected_language=english", "shadows:selected_shadows_option=False",
                           "car_controls:car_controls_option=Gyro", "resolution_settings:selected_resolution=High"}));
