@@ -5,9 +5,15 @@
 #include "data/Translator.h"
 #include "engine/assets/PlayerPrefs.h"
 #include "engine/object/Debug.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "garage/Popups.h"
+
+SaveFailureNotice* SaveFailureNotice::Install() {
+    if (!HasInstance()) GameObject::Create("[SaveFailureNotice]")->AddComponent<SaveFailureNotice>();  // Awake keeps it
+    return Instance();
+}
 
 void SaveFailureNotice::Awake() {
     Singleton::Awake();
@@ -29,7 +35,7 @@ void SaveFailureNotice::TryShow() {
     Popups* popups = Popups::Instance();
     if (!popups) {
         Debug::LogWarning(
-            "[SaveFailureNotice]: No popup in this scene; the player is told that progress cannot be "
+            "[SaveFailureNotice] No popup in this scene; the player is told that progress cannot be "
             "saved in the next scene that has one.");
         waitingForScene_ = true;
         return;
@@ -43,5 +49,5 @@ void SaveFailureNotice::TryShow() {
     // A popup still closing drops the request without a word: then it is made again next frame.
     if (!popups->IsShown() || (popups->Message && popups->Message->text() != message)) return;
     showing_ = popups;
-    Debug::Log("[SaveFailureNotice]: The player is shown that progress cannot be saved.");
+    Debug::Log("[SaveFailureNotice] The player is shown that progress cannot be saved.");
 }

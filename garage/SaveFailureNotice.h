@@ -19,8 +19,8 @@ public:
     // One failure may be a moment's full disk that the next save gets past.
     static constexpr int kFailuresBeforeNotice = 2;
 
-    // The run's watcher, created if there is none yet.
-    static SaveFailureNotice* Install() { return Instance(); }
+    // The run's watcher, created (quietly: it is part of every run) if there is none yet.
+    static SaveFailureNotice* Install();
 
     bool IsShowing() const { return static_cast<bool>(showing_); }
     // The player has seen the notice and closed it.

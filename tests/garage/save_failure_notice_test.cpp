@@ -29,9 +29,9 @@ const std::string kEnglishMessage =
     "Your progress can't be saved on this device right now. Free some space; the game keeps trying.";
 const std::string kArabicTitle = "تعذر حفظ التقدم";
 const std::string kArabicMessage = "لا يمكن حفظ تقدمك على هذا الجهاز الآن. أفرغ بعض المساحة، وستواصل اللعبة المحاولة.";
-const std::string kShown = "[SaveFailureNotice]: The player is shown that progress cannot be saved.";
+const std::string kShown = "[SaveFailureNotice] The player is shown that progress cannot be saved.";
 const std::string kNoPopup =
-    "[SaveFailureNotice]: No popup in this scene; the player is told that progress cannot be saved in the next "
+    "[SaveFailureNotice] No popup in this scene; the player is told that progress cannot be saved in the next "
     "scene that has one.";
 
 class SaveFailureNoticeTest : public EngineFixture {
