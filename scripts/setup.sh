@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libbullet-dev librecast-dev libenet-dev nlohmann-json3-dev libssl-dev libsqlite3-dev libfribidi-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri libstb-dev libcpp-httplib-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libstb-dev libcpp-httplib-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
 )
