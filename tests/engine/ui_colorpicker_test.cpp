@@ -95,8 +95,8 @@ TEST_F(ColorPickerTest, DraggingOnTheSquarePicksSaturationAndValueClampedToItsEd
         const char* name;
     };
     const Case cases[] = {
-        {{1.3f, 1.2f}, {0, 1, 1, 0.25f}, "top right"},    {{-0.4f, 1.5f}, {1, 1, 1, 0.25f}, "top left"},
-        {{-0.2f, -0.3f}, {0, 0, 0, 0.25f}, "bottom left"}, {{1.0f, -2.0f}, {0, 0, 0, 0.25f}, "bottom right"},
+        {{1.3f, 1.2f}, {0, 1, 1, 0.25f}, "top right"},       {{-0.4f, 1.5f}, {1, 1, 1, 0.25f}, "top left"},
+        {{-0.2f, -0.3f}, {0, 0, 0, 0.25f}, "bottom left"},   {{1.0f, -2.0f}, {0, 0, 0, 0.25f}, "bottom right"},
         {{1.0f, 1.0f}, {0, 1, 1, 0.25f}, "top right again"},
     };
     for (const Case& c : cases) {

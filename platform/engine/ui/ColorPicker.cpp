@@ -61,7 +61,10 @@ std::unique_ptr<Texture2D> MakeMarker(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int inset = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
-            tex->SetPixel(x, y, inset == 0 || inset == 3 ? Color(0, 0, 0, 0.8f) : inset < 3 ? Color::white : Color::clear);
+            tex->SetPixel(x, y,
+                          inset == 0 || inset == 3 ? Color(0, 0, 0, 0.8f)
+                          : inset < 3              ? Color::white
+                                                   : Color::clear);
         }
     tex->Apply(false);
     return tex;
@@ -92,8 +95,8 @@ ColorPicker* ColorPicker::Create(Transform* parent, const Vector2& size, const C
     picker->barTexture_ = std::make_unique<Texture2D>(1, kHueTextureHeight);
     picker->barTexture_->SetWrapMode(TextureWrapMode::Clamp);
     picker->ringTexture_ = MakeRing(static_cast<int>(kRingSize));
-    picker->markerTexture_ = MakeMarker(static_cast<int>(kBarWidth + 2.0f * kMarkerOverhang),
-                                        static_cast<int>(kMarkerHeight));
+    picker->markerTexture_ =
+        MakeMarker(static_cast<int>(kBarWidth + 2.0f * kMarkerOverhang), static_cast<int>(kMarkerHeight));
 
     GameObject* square = CreateUIObject("Saturation Value", root->transform());
     RT(square)->SetLayout(Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(), Vector2());
