@@ -97,8 +97,10 @@ struct RoomServer::Impl : ServerOutput {
         ENetPeer* p = PeerOf(conn);
         if (!p) return;
         ENetPacket* pkt = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (pkt && enet_peer_send(p, reliable ? netproto::kReliableChannel : netproto::kStateChannel, pkt) != 0)
+        if (pkt && enet_peer_send(p, reliable ? netproto::kReliableChannel : netproto::kStateChannel, pkt) != 0) {
             enet_packet_destroy(pkt);
+            SendFailed(conn, size);
+        }
     }
 
     void SendMany(const uint32_t* conns, size_t count, bool reliable, const uint8_t* data, size_t size) override {
@@ -106,9 +108,16 @@ struct RoomServer::Impl : ServerOutput {
         if (!pkt) return;
         const uint8_t channel = reliable ? netproto::kReliableChannel : netproto::kStateChannel;
         for (size_t i = 0; i < count; ++i)
-            if (ENetPeer* p = PeerOf(conns[i])) enet_peer_send(p, channel, pkt);
+            if (ENetPeer* p = PeerOf(conns[i]); p && enet_peer_send(p, channel, pkt) != 0) SendFailed(conns[i], size);
         // ENet frees a shared packet once every peer has sent it; one nobody took is ours.
         if (pkt->referenceCount == 0) enet_packet_destroy(pkt);
+    }
+
+    // ENet refuses a packet over its size limit or for a peer that is going away; the core never hands
+    // over a message past kMaxServerMessageSize, so this is a fault worth a line, not a silent drop.
+    void SendFailed(uint32_t conn, size_t size) {
+        config.log("[RoomServer] could not send a " + std::to_string(size) + "-byte message to connection " +
+                   std::to_string(conn));
     }
 
     void Disconnect(uint32_t conn, uint32_t cause) override {

@@ -38,6 +38,15 @@ struct ServerConfig {
     // a wait this short lets datagrams gather and costs at most this much latency.
     double minRoundInterval = 0.0005;
     ServerLimits limits;
+    // Deadlines, on the time ServerCore is given (OnConnect, OnReceive, Tick); a connection past one
+    // is dropped with cause 5 (ServerTimeout). 0 turns a deadline off.
+    // Hello must come this soon after connecting: a client sends it at once, so anything slower
+    // only holds a slot of the ENet host.
+    double helloTimeout = 5;
+    // A client outside any room (said Hello, maybe listening to the room list) that sends nothing
+    // for this long. Ten minutes leaves a player reading the list or sitting in a menu alone, yet
+    // gives back a slot left by a process that connects and forgets within minutes.
+    double lobbyIdleTimeout = 600;
     // Log lines of the server; called on the server's thread. Default: stderr.
     std::function<void(const std::string&)> log;
 };

@@ -1,8 +1,9 @@
-// ServerCore's connections: the public entry points, the per-client limits, the dispatch of each
-// message to its handler, Hello, kicks and refusals, and the stats reply. The handlers live in
+// ServerCore's connections: the public entry points, the per-client limits and deadlines, the dispatch
+// of each message to its handler, Hello, kicks and refusals, and the stats reply. The handlers live in
 // ServerLobby.cpp, ServerRoom.cpp and ServerObjects.cpp; their shared state is internal/ServerCoreImpl.h.
 #include "server/ServerCore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +51,7 @@ bool ServerCore::Impl::WithinLimits(Client& c, bool reliable, size_t size, doubl
 void ServerCore::Impl::Receive(Client& c, bool reliable, const uint8_t* data, size_t size, double now) {
     ++counters.messagesIn;
     if (c.kicked) return;
+    c.lastHeard = now;
     if (!WithinLimits(c, reliable, size, now)) return;
 
     NetReader r(data, size);
@@ -145,6 +147,38 @@ void ServerCore::Impl::HandleHello(Client& c, NetReader& r) {
     SendTo(c, w);
 }
 
+// ---- deadlines ----
+namespace {
+std::string Seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", s);
+    return buf;
+}
+}  // namespace
+
+// A sweep of every connection, at most once a second or at the earliest deadline due sooner, so a
+// round with nothing due costs one comparison. Connections in a room have no deadline.
+void ServerCore::Impl::CheckDeadlines(double now) {
+    if (now < nextDeadlineCheck) return;
+    const double hello = config.helloTimeout, idle = config.lobbyIdleTimeout;
+    double next = now + 1;
+    for (auto& slot : clients) {
+        if (!slot || slot->kicked || slot->room) continue;
+        Client& c = *slot;
+        const double limit = c.ready ? idle : hello;
+        if (limit <= 0) continue;
+        const double due = (c.ready ? c.lastHeard : c.connectedAt) + limit;
+        if (now < due) {
+            next = std::min(next, due);
+        } else if (c.ready) {
+            Kick(c, DisconnectCause::ServerTimeout, "nothing heard outside a room for " + Seconds(idle));
+        } else {
+            Kick(c, DisconnectCause::ServerTimeout, "no hello within " + Seconds(hello));
+        }
+    }
+    nextDeadlineCheck = next;
+}
+
 void ServerCore::Impl::HandleStatsRequest(Client& c) {
     netproto::StatsReply s;
     s.cpuSeconds = cpuSeconds ? cpuSeconds() : 0;
@@ -168,6 +202,10 @@ void ServerCore::OnConnect(uint32_t conn, double now) {
     auto c = std::make_unique<Impl::Client>();
     c->conn = conn;
     impl->StartLimits(*c, now);
+    c->connectedAt = c->lastHeard = now;
+    // The sweep may be a second away; a Hello deadline shorter than that still holds.
+    if (impl->config.helloTimeout > 0)
+        impl->nextDeadlineCheck = std::min(impl->nextDeadlineCheck, now + impl->config.helloTimeout);
     if (!cs[conn]) ++impl->clientCount;
     cs[conn] = std::move(c);
 }
@@ -186,6 +224,7 @@ void ServerCore::OnReceive(uint32_t conn, bool reliable, const uint8_t* data, si
 }
 
 void ServerCore::Tick(double now) {
+    impl->CheckDeadlines(now);
     if (now < impl->nextLobbyFlush) return;
     impl->nextLobbyFlush = now + impl->config.lobbyUpdateInterval;
     impl->FlushLobbies();

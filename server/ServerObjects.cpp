@@ -25,25 +25,48 @@ void ServerCore::Impl::SendObjectsTo(Client& c, Room& r) {
         for (const auto& s : obj.latest) w.Raw(s);
         SendTo(c, w);
     }
-    if (!r.sceneStates.empty()) {
+    // Scene states in StateEvents of about kSplitMessageSize each (999 views of 1,200 bytes would
+    // not fit one).
+    auto it = r.sceneStates.begin();
+    while (it != r.sceneStates.end()) {
+        size_t bytes = 0, n = 0;
+        auto end = it;
+        for (; end != r.sceneStates.end() && (n == 0 || bytes + end->second.size() <= netproto::kSplitMessageSize);
+             ++end, ++n)
+            bytes += end->second.size();
         w.Clear();
         w.U8(static_cast<uint8_t>(Msg::StateEvent));
         w.VarU(static_cast<uint32_t>(r.master));
-        w.VarU(r.sceneStates.size());
-        for (const auto& [id, entry] : r.sceneStates) w.Raw(entry);
-        SendTo(c, w);
+        w.VarU(n);
+        for (; it != end; ++it) w.Raw(it->second);
+        SendChecked(c, w, "StateEvent");
     }
     for (const auto& b : r.buffered) {
+        if (b.event.size() > netproto::kMaxServerMessageSize) continue;  // cannot be: a call is one client message
         out.Send(c.conn, true, b.event.data(), b.event.size());
         ++counters.deliveries;
     }
 }
 
+void ServerCore::Impl::EraseBuffered(Room& r, const std::function<bool(const Buffered&)>& which) {
+    std::erase_if(r.buffered, [&](const Buffered& b) {
+        if (!which(b)) return false;
+        if (Member* m = r.Find(b.sender)) {
+            --m->bufferedCalls;
+            m->bufferedBytes -= b.event.size();
+        }
+        return true;
+    });
+}
+
 void ServerCore::Impl::RemoveObject(Room& r, std::list<Object>::iterator it) {
     for (int32_t id : it->viewIds) r.objectOfView.erase(id);
-    if (Member* m = r.Find(it->owner))
+    if (Member* m = r.Find(it->owner)) {
         if (Client* owner = Get(m->conn)) std::erase_if(owner->views, [&](const auto& v) { return v.second == &*it; });
-    std::erase_if(r.buffered, [&](const Buffered& b) {
+        --m->objects;
+        m->objectBytes -= it->body.size();
+    }
+    EraseBuffered(r, [&](const Buffered& b) {
         return std::find(it->viewIds.begin(), it->viewIds.end(), b.viewId) != it->viewIds.end();
     });
     r.objects.erase(it);
@@ -61,7 +84,7 @@ void ServerCore::Impl::RemoveObjectsOf(Room& r, int actor) {
         }
         it = next;
     }
-    std::erase_if(r.buffered, [&](const Buffered& b) { return b.sender == actor; });
+    EraseBuffered(r, [&](const Buffered& b) { return b.sender == actor; });
     if (!gone.viewIds.empty()) {
         w.Clear();
         netproto::Write(w, gone);
@@ -89,6 +112,14 @@ void ServerCore::Impl::HandleInstantiate(Client& c, NetReader& r) {
             return Refuse(c, ReturnCode::InvalidOperation,
                           "Instantiate refused: view id " + std::to_string(id) + " is in use");
     }
+    // ---- quota: objects an actor keeps in the room ----
+    Member* me = room.Find(c.actor);
+    const size_t bodyBytes = static_cast<size_t>(r.Cursor() - body);
+    if (me->objects >= netproto::kMaxObjectsPerActor || me->objectBytes + bodyBytes > netproto::kMaxObjectBytesPerActor)
+        return Refuse(c, ReturnCode::InvalidOperation, "Instantiate refused: your object quota is used up");
+    ++me->objects;
+    me->objectBytes += bodyBytes;
+    // ---- end of the quota ----
     Object obj;
     obj.owner = c.actor;
     obj.viewIds = m.viewIds;
@@ -131,15 +162,16 @@ void ServerCore::Impl::HandleDestroy(Client& c, NetReader& r) {
 
 void ServerCore::Impl::HandleRpc(Client& c, NetReader& r) {
     // Header fields are read; the arguments are checked and relayed as they came.
-    uint32_t viewId = r.VarU32(0x7FFFFFFF);
+    // Validation: the view id and the arguments by the receivers' own reader rules (kMaxViewId,
+    // NetReader::SkipValues), so nothing is relayed or buffered that a client would drop.
+    uint32_t viewId = r.VarU32(netproto::kMaxViewId);
     const uint8_t* methodStart = r.Cursor();
     std::string method;
     r.Str(method, netproto::kMaxMethodLength);
     const uint8_t* methodEnd = r.Cursor();
     uint8_t target = r.U8();
     const uint8_t* args = r.Cursor();
-    uint32_t count = r.VarU32(netproto::kMaxRpcArgs);
-    for (uint32_t i = 0; r.Ok() && i < count; ++i) r.SkipValue();
+    r.SkipValues(netproto::kMaxRpcArgs);
     if (!r.Ok() || !r.AtEnd() || method.empty() || target > static_cast<uint8_t>(RpcTarget::AllBufferedViaServer))
         return Kick(c, DisconnectCause::DisconnectByServerLogic, "malformed rpc");
     if (!c.room) return;  // racing a leave; nothing to do
@@ -178,12 +210,20 @@ void ServerCore::Impl::HandleRpc(Client& c, NetReader& r) {
                           ? viewId > 0
                           : room.objectOfView.count(static_cast<int32_t>(viewId)) != 0;
     if (!live) return;
+    // ---- quotas: the actor's share, then the room's buffer; each refusal reaches its sender ----
+    Member* me = room.Find(c.actor);
+    if (me->bufferedCalls >= netproto::kMaxBufferedRpcsPerActor ||
+        me->bufferedBytes + w.Size() > netproto::kMaxBufferedRpcBytesPerActor)
+        return Refuse(c, ReturnCode::InvalidOperation, "Your buffered call quota is used up; the call was not kept");
     if (room.buffered.size() >= config.limits.maxBufferedRpcsPerRoom) {
-        if (!room.bufferFullReported)
+        if (!me->bufferRefusalReported)
             Refuse(c, ReturnCode::InvalidOperation, "The room's RPC buffer is full; the call was not kept");
+        me->bufferRefusalReported = true;
         room.bufferFullReported = true;
         return;
     }
+    ++me->bufferedCalls;
+    me->bufferedBytes += w.Size();
     room.buffered.push_back({c.actor, static_cast<int32_t>(viewId), w.Bytes()});
 }
 
@@ -204,7 +244,7 @@ void ServerCore::Impl::HandleState(Client& c, const uint8_t* data, size_t size, 
     bool allOk = true;
     for (uint32_t i = 0; r.Ok() && i < n; ++i) {
         const uint8_t* start = r.Cursor();
-        int32_t viewId = static_cast<int32_t>(r.VarU32(0x7FFFFFFF));
+        int32_t viewId = static_cast<int32_t>(r.VarU32(netproto::kMaxViewId));  // as a client reads it
         uint8_t segs = r.U8();
         if (segs > netproto::kMaxObservers) r.Fail();
         for (uint8_t s = 0; r.Ok() && s < segs; ++s) {

@@ -20,7 +20,8 @@ netproto::PlayerWire ServerCore::Impl::Wire(const Room& r, const Member& m, bool
     return p;
 }
 
-void ServerCore::Impl::Join(Client& c, Room& r, bool created, const NetHashtable& playerProps) {
+bool ServerCore::Impl::Join(Client& c, Room& r, netproto::Op op, const NetHashtable& playerProps) {
+    const bool created = op == netproto::Op::CreateRoom;
     StopListening(c);
     Member m{c.conn, r.nextActor++, playerProps};
     c.room = &r;
@@ -28,10 +29,11 @@ void ServerCore::Impl::Join(Client& c, Room& r, bool created, const NetHashtable
     r.members.push_back(std::move(m));
     r.conns.push_back(c.conn);
     if (r.master == 0) r.master = c.actor;
-    MarkDirty(r);
 
     // The burst: room and players, live objects with their last state, scene state, buffered
     // RPCs in order. Nothing the room does later can come before it on this ordered channel.
+    // JoinedRoom lists the joiner and the players that fit in kSplitMessageSize; the rest follow
+    // as PlayerJoined, so each message stays under what ENet sends.
     netproto::JoinedRoom j;
     j.created = created;
     j.name = r.name;
@@ -43,10 +45,47 @@ void ServerCore::Impl::Join(Client& c, Room& r, bool created, const NetHashtable
     j.lobbyKeys = r.lobbyKeys;
     j.localActor = c.actor;
     j.masterActor = r.master;
-    for (const auto& mem : r.members) j.players.push_back(Wire(r, mem, mem.conn == c.conn));
+    std::vector<const Member*> later;
+    {
+        NetWriter one;
+        netproto::Write(one, j);
+        size_t bytes = one.Size();
+        for (const auto& mem : r.members) {
+            netproto::PlayerWire p = Wire(r, mem, mem.conn == c.conn);
+            one.Clear();
+            netproto::Write(one, netproto::PlayerJoined{p});
+            if (mem.conn != c.conn && bytes + one.Size() > netproto::kSplitMessageSize) {
+                later.push_back(&mem);
+                continue;
+            }
+            bytes += one.Size();
+            j.players.push_back(std::move(p));
+        }
+    }
     w.Clear();
     netproto::Write(w, j);
+    if (!Fits(w, "JoinedRoom", c.conn)) {
+        // Cannot happen within the property caps; the joiner is told rather than left waiting.
+        r.members.pop_back();
+        r.conns.pop_back();
+        c.room = nullptr;
+        c.actor = 0;
+        if (r.members.empty()) {
+            r.lobby->rooms.erase(r.name);
+            --roomCount;
+        } else if (r.master == 0) {
+            r.master = r.members.front().actor;
+        }
+        OpFailed(c, op, ReturnCode::InternalServerError, "The room is too big to send");
+        return false;
+    }
+    MarkDirty(r);
     SendTo(c, w);
+    for (const Member* mem : later) {
+        w.Clear();
+        netproto::Write(w, netproto::PlayerJoined{Wire(r, *mem, false)});
+        SendChecked(c, w, "PlayerJoined");
+    }
 
     SendObjectsTo(c, r);
     w.Clear();
@@ -58,6 +97,7 @@ void ServerCore::Impl::Join(Client& c, Room& r, bool created, const NetHashtable
         netproto::Write(w, netproto::PlayerJoined{Wire(r, r.members.back(), false)});
         ToOthers(r, c.conn, w);
     }
+    return true;
 }
 
 // Takes the client out of its room: the others see it leave, its objects go and its buffered
@@ -122,6 +162,8 @@ void ServerCore::Impl::HandleSetPlayerProps(Client& c, NetReader& r) {
     merged.Merge(m.properties);
     if (merged.Size() > netproto::kMaxTableEntries)
         return Refuse(c, ReturnCode::InvalidOperation, "Too many player properties");
+    if (TableBytes(merged) > netproto::kMaxPlayerPropertyBytes)
+        return Refuse(c, ReturnCode::InvalidOperation, "Too many player property bytes");
     me->props = std::move(merged);
     w.Clear();
     netproto::Write(w, netproto::PlayerPropsChanged{c.actor, m.properties});
@@ -137,6 +179,10 @@ void ServerCore::Impl::HandleSetRoomProps(Client& c, NetReader& r) {
     merged.Merge(m.properties);
     if (merged.Size() > netproto::kMaxTableEntries)
         return Refuse(c, ReturnCode::InvalidOperation, "Too many room properties");
+    if (TableBytes(merged) > netproto::kMaxRoomPropertyBytes)
+        return Refuse(c, ReturnCode::InvalidOperation, "Too many room property bytes");
+    if (ListingBytes(merged, room.lobbyKeys) > netproto::kMaxListingPropertyBytes)
+        return Refuse(c, ReturnCode::InvalidOperation, "Too many lobby-published property bytes");
     room.props = std::move(merged);
     w.Clear();
     netproto::Write(w, netproto::RoomPropsChanged{m.properties});

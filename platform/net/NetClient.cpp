@@ -151,7 +151,16 @@ bool NetClient::Send(const NetWriter& w, bool reliable) {
         enet_packet_destroy(p);
         return false;
     }
+    lastSendTime = Now();
     return true;
+}
+
+void NetClient::KeepAlive() {
+    if (offline || (state != ClientState::ConnectedToMasterServer && state != ClientState::JoinedLobby)) return;
+    if (Now() - lastSendTime < kKeepAliveSeconds) return;
+    NetWriter w;
+    netproto::WriteEmpty(w, netproto::Msg::StatsRequest);  // its answer is ignored
+    Send(w, true);
 }
 
 void NetClient::Pump() {
@@ -200,6 +209,7 @@ void NetClient::Service() {
     Dispatch();
     ApplyPendingStates();
     if (InRoom() && !offline && queueRunning) SendState();
+    KeepAlive();
     if (host) enet_host_flush(host);
 }
 

@@ -178,6 +178,7 @@ private:
     void QueueDisconnected(DisconnectCause cause);
     void Raise(const std::function<void(NetCallbacks&)>& fn);
     bool Send(const NetWriter& w, bool reliable);
+    void KeepAlive();
     void CloseTransport();
     void SendState();
     double Now() const;
@@ -230,4 +231,8 @@ private:
     std::vector<NetCallbacks*> targets;
     InstantiateHandler onInstantiate;
     DestroyHandler onDestroy;
+    // Outside a room the server drops a connection that sends nothing for its idle deadline (10 min): a
+    // player waiting in the garage or the room list sends a cheap message now and then.
+    static constexpr double kKeepAliveSeconds = 60.0;
+    double lastSendTime = 0.0;
 };

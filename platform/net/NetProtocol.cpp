@@ -6,8 +6,6 @@
 namespace netproto {
 namespace {
 
-constexpr uint32_t kMaxViewId = static_cast<uint32_t>(kMaxActorNumber) * kViewIdsPerActor + kViewIdsPerActor - 1;
-
 void Kind(NetWriter& w, Msg k) { w.U8(static_cast<uint8_t>(k)); }
 
 bool Done(NetReader& r) { return r.Ok() && r.AtEnd(); }

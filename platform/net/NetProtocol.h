@@ -41,6 +41,29 @@ constexpr size_t kMaxLobbyKeys = 32;
 // kViewIdsPerActor belong to the scene and are driven by the master client.
 constexpr int32_t kViewIdsPerActor = 1000;
 constexpr int32_t kMaxActorNumber = 2000000;
+// The largest view id any reader takes (the last of the highest actor's range); the server refuses
+// beyond it exactly as a client's reader does.
+constexpr uint32_t kMaxViewId = static_cast<uint32_t>(kMaxActorNumber) * kViewIdsPerActor + kViewIdsPerActor - 1;
+
+// ---- What one room, actor or listing may hold (docs/net-protocol.md, "Limits") ----
+// The server's ENet host refuses packets above kMaxServerMessageSize, so nothing it sends may be
+// bigger; room lists and the join burst are cut into messages of about kSplitMessageSize.
+constexpr size_t kMaxServerMessageSize = 256 * 1024;
+constexpr size_t kSplitMessageSize = 64 * 1024;
+// Encoded bytes of a properties table (keys and values, as on the wire).
+constexpr size_t kMaxRoomPropertyBytes = 128 * 1024;
+constexpr size_t kMaxPlayerPropertyBytes = 32 * 1024;
+constexpr size_t kMaxListingPropertyBytes = 16 * 1024;  // the lobby-published part of a room's
+// Per actor in a room: what it may keep there for late joiners. 64 actors at their quota fill a
+// room's buffer of 4096 calls.
+constexpr size_t kMaxBufferedRpcsPerActor = 64;
+constexpr size_t kMaxBufferedRpcBytesPerActor = 256 * 1024;
+constexpr size_t kMaxObjectsPerActor = 256;
+constexpr size_t kMaxObjectBytesPerActor = 1024 * 1024;
+// Wrong join secrets a room takes per minute, over all connections; then every join with a
+// secret is refused with WrongJoinSecret until the minute is over.
+constexpr int kMaxWrongSecretsPerRoomPerMinute = 20;
+// ---- end of the room and actor limits ----
 
 enum class Msg : uint8_t {
     // client -> server

@@ -107,7 +107,7 @@ bool NetReader::Str(std::string& out, size_t maxLen) {
 
 bool NetReader::SkipStr() {
     uint64_t n = VarU();
-    if (!ok || !Need(static_cast<size_t>(n)) || !ValidUtf8(data + pos, static_cast<size_t>(n))) {
+    if (!ok || n > kMaxValueBytes || !Need(static_cast<size_t>(n)) || !ValidUtf8(data + pos, static_cast<size_t>(n))) {
         ok = false;
         return false;
     }
@@ -161,20 +161,34 @@ NetQuaternion NetReader::Quat() {
     return q;
 }
 
-bool NetReader::Values(std::vector<NetValue>& out, size_t maxCount) {
-    uint64_t n = VarU();
+bool NetReader::ListCount(size_t maxCount, uint64_t& n) {
+    n = VarU();
     // Every value takes at least one byte, so a count above what is left is a lie.
     if (!ok || n > maxCount || n > Remaining()) {
         ok = false;
         return false;
     }
+    return true;
+}
+
+bool NetReader::Values(std::vector<NetValue>& out, size_t maxCount) {
+    uint64_t n = 0;
+    if (!ListCount(maxCount, n)) return false;
     out.clear();
     out.reserve(static_cast<size_t>(n));
     for (uint64_t i = 0; i < n; ++i) {
         NetValue v;
-        if (!ValueAt(v, 1)) return false;
+        if (!ValueAt(v, kListDepth)) return false;
         out.push_back(std::move(v));
     }
+    return true;
+}
+
+bool NetReader::SkipValues(size_t maxCount) {
+    uint64_t n = 0;
+    if (!ListCount(maxCount, n)) return false;
+    for (uint64_t i = 0; i < n; ++i)
+        if (!SkipValueAt(kListDepth)) return false;
     return true;
 }
 
@@ -218,13 +232,13 @@ bool NetReader::ValueAt(NetValue& out, int depth) {
         case 7: out = NetValue(F64()); break;
         case 8: {
             std::string s;
-            if (!Str(s)) return false;
+            if (!Str(s, kMaxValueBytes)) return false;
             out = NetValue(std::move(s));
             break;
         }
         case 9: {
             std::vector<uint8_t> b;
-            if (!Blob(b)) return false;
+            if (!Blob(b, kMaxValueBytes)) return false;
             out = NetValue::MakeBytes(std::move(b));
             break;
         }
@@ -288,7 +302,8 @@ bool NetReader::SkipValueAt(int depth) {
         case 9: {
             const uint8_t* s;
             size_t n;
-            return BlobView(s, n);
+            if (BlobView(s, n) && n > kMaxValueBytes) ok = false;
+            return ok;
         }
         case 10: return Skip(8);
         case 11: return Skip(12);

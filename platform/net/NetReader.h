@@ -15,6 +15,12 @@ class NetHashtable;
 class NetReader {
 public:
     static constexpr int kMaxDepth = 16;
+    // The limits both sides read values with: the values of a list (RPC arguments) sit one level
+    // below it, as NetClient nests them when it checks what it sends, and no string or byte array
+    // inside a value is longer than kMaxValueBytes. The server validates with these same rules
+    // (SkipValues, SkipValue), so it refuses exactly what a client's reader would.
+    static constexpr int kListDepth = 1;
+    static constexpr size_t kMaxValueBytes = 1u << 20;
 
     NetReader(const uint8_t* data, size_t size) : data(data), size(size) {}
     explicit NetReader(const std::vector<uint8_t>& v) : data(v.data()), size(v.size()) {}
@@ -45,6 +51,8 @@ public:
     bool Value(NetValue& out) { return ValueAt(out, 0); }
     bool Table(NetHashtable& out) { return TableAt(out, 0); }
     bool Values(std::vector<NetValue>& out, size_t maxCount = 4096);
+    // Checks what Values() would read, by the same rules, without building the values.
+    bool SkipValues(size_t maxCount = 4096);
     // Checks one value's encoding and steps over it without building it.
     bool SkipValue() { return SkipValueAt(0); }
     NetVector3 Vec3();
@@ -59,6 +67,7 @@ private:
     bool TableAt(NetHashtable& out, int depth);
     bool SkipValueAt(int depth);
     bool SkipStr();
+    bool ListCount(size_t maxCount, uint64_t& n);
 
     const uint8_t* data;
     size_t size;

@@ -59,12 +59,19 @@ struct Client {
     // The views this client owns in its room, with their object: the state stream looks here first.
     std::vector<std::pair<int32_t, Object*>> views;
     Bucket reliable, unreliable, bytes;
+    // ---- deadlines (ServerConfig::helloTimeout, lobbyIdleTimeout), on the core's clock ----
+    double connectedAt = 0;
+    double lastHeard = 0;  // the last message from it, whatever its kind
 };
 
 struct Member {
     uint32_t conn;
     int actor;
     NetHashtable props;
+    // ---- quotas: what this actor keeps in the room (netproto::kMax...PerActor) ----
+    size_t bufferedCalls = 0, bufferedBytes = 0;  // calls it sent that are buffered
+    size_t objects = 0, objectBytes = 0;          // objects it owns, their Instantiate bodies
+    bool bufferRefusalReported = false;           // told once that the room's buffer is full
 };
 
 struct Object {
@@ -97,6 +104,9 @@ struct Room {
     std::map<int32_t, std::vector<uint8_t>> sceneStates;  // scene view id -> last entry
     std::list<Buffered> buffered;
     bool bufferFullReported = false;
+    // ---- wrong join secrets: the window's start and the failures in it ----
+    double secretWindowStart = -1e9;
+    int secretFailures = 0;
 
     Member* Find(int actor) {
         for (auto& m : members)
@@ -153,6 +163,9 @@ struct ServerCore::Impl {
 
     // ---- sending ----
     void SendTo(Client& c, const NetWriter& msg) {
+        if (msg.Size() > netproto::kMaxServerMessageSize)  // as in SendMany
+            return Log("[RoomServer] not sending a message of " + std::to_string(msg.Size()) + " bytes to client " +
+                       std::to_string(c.conn) + ": above " + std::to_string(netproto::kMaxServerMessageSize));
         out.Send(c.conn, true, msg.Bytes().data(), msg.Size());
         ++counters.deliveries;
     }
@@ -161,6 +174,11 @@ struct ServerCore::Impl {
     }
     void SendMany(const std::vector<uint32_t>& to, const uint8_t* d, size_t n, bool reliable) {
         if (to.empty()) return;
+        // ENet would refuse it without a word; within the property caps nothing gets here.
+        if (n > netproto::kMaxServerMessageSize)
+            return Log("[RoomServer] not sending a message of " + std::to_string(n) + " bytes to " +
+                       std::to_string(to.size()) + " clients: above " +
+                       std::to_string(netproto::kMaxServerMessageSize));
         out.SendMany(to.data(), to.size(), reliable, d, n);
         counters.deliveries += to.size();
     }
@@ -171,6 +189,16 @@ struct ServerCore::Impl {
         return scratch;
     }
     void ToRoom(Room& r, const NetWriter& msg) { SendMany(r.conns, msg); }
+
+    // ---- size checks: ENet refuses what is above netproto::kMaxServerMessageSize ----
+    // False (logged) when the message is too big to send; the caller answers for it.
+    bool Fits(const NetWriter& msg, const char* what, uint32_t conn);
+    bool SendChecked(Client& c, const NetWriter& msg, const char* what);
+    // Encoded size of a properties table on the wire.
+    size_t TableBytes(const NetHashtable& t);
+    size_t ListingBytes(const NetHashtable& props, const std::vector<std::string>& lobbyKeys);
+    // The time of the message being handled (its limit buckets were just stamped with it).
+    static double Now(const Client& c) { return c.bytes.last; }
     void ToOthers(Room& r, uint32_t except, const NetWriter& msg) { SendMany(Others(r, except), msg); }
 
     // ---- ServerCore.cpp: connections ----
@@ -185,6 +213,9 @@ struct ServerCore::Impl {
     void OpFailed(Client& c, netproto::Op op, int16_t code, const std::string& message);
     void Drop(Client& c);
     void HandleHello(Client& c, NetReader& r);
+    // ---- deadlines: no Hello in time, or silence outside a room; swept from Tick ----
+    double nextDeadlineCheck = 0;
+    void CheckDeadlines(double now);
     void HandleStatsRequest(Client& c);
 
     // ---- ServerLobby.cpp ----
@@ -194,6 +225,10 @@ struct ServerCore::Impl {
     void SendLobbyStats(Lobby& l, const std::vector<uint32_t>& to);
     void StopListening(Client& c);
     void FlushLobbies();
+    // ---- size caps: room lists cut to fit, properties refused above their caps ----
+    void SendRoomList(const std::vector<netproto::RoomInfoWire>& rooms, bool full, const std::vector<uint32_t>& to);
+    const char* PropertiesTooBig(const NetHashtable& room, const std::vector<std::string>& lobbyKeys,
+                                 const NetHashtable& player);
     int16_t CannotJoin(const Room& r, const std::string& secret, std::string& message);
     void HandleJoinLobby(Client& c);
     void HandleLeaveLobby(Client& c);
@@ -203,7 +238,8 @@ struct ServerCore::Impl {
 
     // ---- ServerRoom.cpp ----
     netproto::PlayerWire Wire(const Room& r, const Member& m, bool forSelf);
-    void Join(Client& c, Room& r, bool created, const NetHashtable& playerProps);
+    // False: the joiner got OpFailed and is not in the room (a new room is removed again).
+    bool Join(Client& c, Room& r, netproto::Op op, const NetHashtable& playerProps);
     void LeaveRoom(Client& c);
     void HandleLeaveRoom(Client& c);
     void HandleSetPlayerProps(Client& c, NetReader& r);
@@ -216,6 +252,8 @@ struct ServerCore::Impl {
     void SendObjectsTo(Client& c, Room& r);
     void RemoveObject(Room& r, std::list<Object>::iterator it);
     void RemoveObjectsOf(Room& r, int actor);
+    // Erases buffered calls and gives their senders' quota back.
+    void EraseBuffered(Room& r, const std::function<bool(const Buffered&)>& which);
     void HandleInstantiate(Client& c, NetReader& r);
     void HandleDestroy(Client& c, NetReader& r);
     void HandleRpc(Client& c, NetReader& r);

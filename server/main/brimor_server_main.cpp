@@ -19,6 +19,8 @@ void Usage(FILE* to) {
                  "  --max-clients N    clients served at once (default 4000)\n"
                  "  --shards N         sockets sharing the port, for more than 4000 clients (default 1)\n"
                  "  --cpu N            pin the serving thread to core N\n"
+                 "  --hello-timeout S  drop a connection without Hello after S seconds (default 5; 0: never)\n"
+                 "  --idle-timeout S   drop a client silent outside a room for S seconds (default 600; 0: never)\n"
                  "  --help             this text\n"
                  "Stops cleanly on SIGINT or SIGTERM; clients are told the server is going.\n",
                  netproto::kDefaultPort, netproto::kDefaultAppId);
@@ -68,6 +70,14 @@ int main(int argc, char** argv) {
         } else if (a == "--cpu") {
             if (!ParseInt(value("--cpu"), 0, 4095, n)) return std::fprintf(stderr, "brimor-server: bad --cpu\n"), 2;
             cfg.cpu = static_cast<int>(n);
+        } else if (a == "--hello-timeout") {
+            if (!ParseInt(value("--hello-timeout"), 0, 3600, n))
+                return std::fprintf(stderr, "brimor-server: bad --hello-timeout\n"), 2;
+            cfg.helloTimeout = static_cast<double>(n);
+        } else if (a == "--idle-timeout") {
+            if (!ParseInt(value("--idle-timeout"), 0, 7 * 24 * 3600, n))
+                return std::fprintf(stderr, "brimor-server: bad --idle-timeout\n"), 2;
+            cfg.lobbyIdleTimeout = static_cast<double>(n);
         } else {
             std::fprintf(stderr, "brimor-server: unknown option %s\n", a.c_str());
             Usage(stderr);

@@ -185,3 +185,28 @@ TEST_F(DispatchFixture, InARoomEveryUnknownOrMalformedMessageIsLoggedAndTheRoomK
 }
 
 }  // namespace
+
+namespace {
+
+// The server drops a connection that is silent outside a room for its idle deadline: a client out of a
+// room says something (a stats request, whose answer it ignores) once a minute of silence.
+TEST_F(DispatchFixture, OutsideARoomASilentClientSendsAKeepAliveEveryMinute) {
+    double t = 1e9;  // far past every real-clock send: the first service is due
+    client.SetClock([&] { return t; });
+    auto statsRequests = [&] {
+        int n = 0;
+        for (const auto& m : server.received) n += !m.empty() && m[0] == static_cast<uint8_t>(Msg::StatsRequest);
+        return n;
+    };
+    ASSERT_TRUE(Pump([&] { return statsRequests() == 1; }));
+    t += 59.0;
+    for (int i = 0; i < 20; ++i) {
+        client.Service();
+        server.Service();
+    }
+    EXPECT_EQ(statsRequests(), 1);
+    t += 1.0;
+    ASSERT_TRUE(Pump([&] { return statsRequests() == 2; }));
+}
+
+}  // namespace

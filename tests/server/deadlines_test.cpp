@@ -1,0 +1,143 @@
+// The connection deadlines, on ServerCore with its time stepped by hand: a connection that never
+// says Hello, and one that sits outside any room sending nothing, lose their slot with cause 5.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/NetProtocol.h"
+#include "net/NetTypes.h"
+#include "net/NetWriter.h"
+#include "server/ServerCore.h"
+
+namespace {
+
+struct DropOutput : ServerOutput {
+    std::vector<std::pair<uint32_t, uint32_t>> dropped;  // connection, cause
+    void Send(uint32_t, bool, const uint8_t*, size_t) override {}
+    void SendMany(const uint32_t*, size_t, bool, const uint8_t*, size_t) override {}
+    void Disconnect(uint32_t conn, uint32_t cause) override { dropped.emplace_back(conn, cause); }
+};
+
+class DeadlineTest : public ::testing::Test {
+protected:
+    std::vector<std::string> log;
+    DropOutput out;
+    ServerCore core{Config(), out};
+
+    ServerConfig Config() {
+        ServerConfig cfg;
+        cfg.lobbyUpdateInterval = 0;
+        cfg.log = [this](const std::string& line) { log.push_back(line); };
+        return cfg;
+    }
+
+    template <class M>
+    void Send(uint32_t conn, const M& m, double now) {
+        NetWriter w;
+        netproto::Write(w, m);
+        core.OnReceive(conn, true, w.Bytes().data(), w.Size(), now);
+    }
+    void SendEmpty(uint32_t conn, netproto::Msg kind, double now) {
+        NetWriter w;
+        netproto::WriteEmpty(w, kind);
+        core.OnReceive(conn, true, w.Bytes().data(), w.Size(), now);
+    }
+    void Hello(uint32_t conn, double now) {
+        Send(conn, netproto::Hello{netproto::kProtocolVersion, netproto::kDefaultAppId, "1.0", "n", ""}, now);
+    }
+    // Ticks as a busy server would, every 10 ms, from `from` to `to`.
+    void Run(double from, double to) {
+        for (double t = from; t <= to; t += 0.01) core.Tick(t);
+        core.Tick(to);
+    }
+    std::vector<uint32_t> Dropped() const {
+        std::vector<uint32_t> conns;
+        for (const auto& d : out.dropped) {
+            EXPECT_EQ(d.second, static_cast<uint32_t>(DisconnectCause::ServerTimeout));
+            conns.push_back(d.first);
+        }
+        return conns;
+    }
+};
+
+}  // namespace
+
+TEST_F(DeadlineTest, AConnectionThatNeverSaysHelloIsDroppedAfterFiveSeconds) {
+    core.OnConnect(0, 0);  // stays silent
+    core.OnConnect(1, 0);  // says Hello just in time
+    Run(0, 3);
+    core.OnConnect(2, 3);  // connects later, stays silent
+    Run(3, 4.98);
+    Hello(1, 4.99);
+    core.Tick(4.99);
+    EXPECT_TRUE(out.dropped.empty());
+    core.Tick(5);
+    EXPECT_EQ(Dropped(), std::vector<uint32_t>{0});
+    Run(5, 7.99);
+    EXPECT_EQ(Dropped(), std::vector<uint32_t>{0});
+    core.Tick(8);
+    EXPECT_EQ(Dropped(), (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "[RoomServer] disconnecting client 0 (ServerTimeout): no hello within 5 s",
+                       "[RoomServer] disconnecting client 2 (ServerTimeout): no hello within 5 s",
+                   }));
+    // The core keeps them until the transport reports the drop; nothing else goes.
+    core.OnDisconnect(0);
+    core.OnDisconnect(2);
+    EXPECT_EQ(core.ClientCount(), 1u);
+    Run(8, 9);
+    EXPECT_EQ(out.dropped.size(), 2u);
+}
+
+TEST_F(DeadlineTest, SilenceOutsideARoomEndsAfterTenMinutesAndAnyMessageRestartsTheClock) {
+    for (uint32_t c = 0; c < 4; ++c) {
+        core.OnConnect(c, 0);
+        Hello(c, 0);
+    }
+    netproto::CreateRoom room;
+    room.name = "s";
+    Send(3, room, 1);
+    Run(0, 100);
+    room.name = "r";
+    Send(2, room, 100);  // in a room: never idle, however quiet
+    Run(100, 200);
+    SendEmpty(3, netproto::Msg::LeaveRoom, 200);  // back outside: the clock runs from its last message
+    Run(200, 300);
+    SendEmpty(1, netproto::Msg::JoinLobby, 300);  // lobby traffic counts
+    Run(300, 599.99);
+    EXPECT_TRUE(out.dropped.empty());
+    core.Tick(600);
+    EXPECT_EQ(Dropped(), std::vector<uint32_t>{0});
+    Run(600, 799.99);
+    EXPECT_EQ(Dropped(), std::vector<uint32_t>{0});
+    core.Tick(800);
+    EXPECT_EQ(Dropped(), (std::vector<uint32_t>{0, 3}));
+    core.Tick(900);
+    EXPECT_EQ(Dropped(), (std::vector<uint32_t>{0, 3, 1}));
+    Run(900, 5000);
+    EXPECT_EQ(Dropped(), (std::vector<uint32_t>{0, 3, 1}));
+    EXPECT_EQ(core.RoomCount(), 1u);
+    EXPECT_EQ(log.back(),
+              "[RoomServer] disconnecting client 1 (ServerTimeout): nothing heard outside a room for 600 s");
+}
+
+TEST_F(DeadlineTest, TheDeadlinesFollowTheConfigurationAndZeroTurnsThemOff) {
+    ServerConfig cfg = Config();
+    cfg.helloTimeout = 0.2;  // shorter than the sweep interval still holds to the figure
+    cfg.lobbyIdleTimeout = 0;
+    DropOutput quick;
+    ServerCore c(cfg, quick);
+    c.OnConnect(0, 0);
+    c.OnConnect(1, 0);
+    NetWriter w;
+    netproto::Write(w, netproto::Hello{netproto::kProtocolVersion, netproto::kDefaultAppId, "1.0", "n", ""});
+    c.OnReceive(1, true, w.Bytes().data(), w.Size(), 0.1);
+    c.Tick(0.19);
+    EXPECT_TRUE(quick.dropped.empty());
+    c.Tick(0.2);
+    ASSERT_EQ(quick.dropped.size(), 1u);
+    EXPECT_EQ(quick.dropped[0], std::make_pair(0u, static_cast<uint32_t>(DisconnectCause::ServerTimeout)));
+    c.Tick(1e6);
+    EXPECT_EQ(quick.dropped.size(), 1u);
+}
