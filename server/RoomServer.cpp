@@ -99,7 +99,7 @@ struct RoomServer::Impl : ServerOutput {
         ENetPacket* pkt = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (pkt && enet_peer_send(p, reliable ? netproto::kReliableChannel : netproto::kStateChannel, pkt) != 0) {
             enet_packet_destroy(pkt);
-            SendFailed(conn, size);
+            SendFailed(p, conn, size);
         }
     }
 
@@ -108,14 +108,16 @@ struct RoomServer::Impl : ServerOutput {
         if (!pkt) return;
         const uint8_t channel = reliable ? netproto::kReliableChannel : netproto::kStateChannel;
         for (size_t i = 0; i < count; ++i)
-            if (ENetPeer* p = PeerOf(conns[i]); p && enet_peer_send(p, channel, pkt) != 0) SendFailed(conns[i], size);
+            if (ENetPeer* p = PeerOf(conns[i]); p && enet_peer_send(p, channel, pkt) != 0)
+                SendFailed(p, conns[i], size);
         // ENet frees a shared packet once every peer has sent it; one nobody took is ours.
         if (pkt->referenceCount == 0) enet_packet_destroy(pkt);
     }
 
-    // ENet refuses a packet over its size limit or for a peer that is going away; the core never hands
-    // over a message past kMaxServerMessageSize, so this is a fault worth a line, not a silent drop.
-    void SendFailed(uint32_t conn, size_t size) {
+    // ENet refuses a packet for a peer that is going away (nothing to say) or over its size limit; the core
+    // never hands over a message past kMaxServerMessageSize, so the latter is a fault worth a line.
+    void SendFailed(const ENetPeer* p, uint32_t conn, size_t size) {
+        if (p->state != ENET_PEER_STATE_CONNECTED) return;
         config.log("[RoomServer] could not send a " + std::to_string(size) + "-byte message to connection " +
                    std::to_string(conn));
     }
