@@ -10,6 +10,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/Time.h"
+#include "models/Model.h"
 #include "net/NetClient.h"
 #include "physics/Physics.h"
 #include "platform/backends/DesktopBackend.h"
@@ -25,6 +26,7 @@ namespace {
 
 void InstallServices() {
     Physics::Install();
+    Model::Install();  // Resources::Load<Model> reads glTF content
     // Online play works on one machine: the first connection starts the room service in this process.
     NetClient::SetEmbeddedServerStarter([](ServerSettings& s) { return RoomServer::EnsureEmbedded(s); });
 }
