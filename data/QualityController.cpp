@@ -35,9 +35,11 @@ void QualityController::CaptureOriginalResolution() {
 void QualityController::Awake() {
     Instancer::Awake();
     if (_instance.get() != this) return;  // a second controller in the scene goes away
-    // The scene-loaded notice of this controller's own scene comes before Start: capture now so that
-    // the first application already has the native size.
+    // The scene-loaded notice of this controller's own scene comes before Start: capture and make the
+    // first-start choice now so that the first application already has the native size and the chosen
+    // quality (a choice made later would leave the garage at the old quality on the first launch).
     CaptureOriginalResolution();
+    ChooseFirstStartQuality();
     sceneLoadedListener = SceneManager::sceneLoaded().AddListener(
         [this](Scene scene, LoadSceneMode) {
             if (scene.buildIndex() != BootBuildIndex) SetQualitySettings(GameSettings::Quality());
@@ -50,8 +52,9 @@ void QualityController::OnDestroy() {
     Instancer::OnDestroy();
 }
 
-void QualityController::Start() {
-    CaptureOriginalResolution();
+void QualityController::Start() { CaptureOriginalResolution(); }
+
+void QualityController::ChooseFirstStartQuality() {
     if (PlayerPrefs::HasKey(GameSettings::QualityInitKey)) return;
     const int memory = Application::systemMemorySize();
     if (memory <= 2048)

@@ -27,5 +27,7 @@ public:
 
 private:
     static void CaptureOriginalResolution();
+    // Once per installation ("QualityInit"): the quality from the device's memory.
+    static void ChooseFirstStartQuality();
     int sceneLoadedListener = 0;
 };

@@ -142,6 +142,54 @@ TEST_F(SettingsTest, FirstStartPicksQualityFromMemoryOncePerInstallation) {
     }
 }
 
+// The garage applies the stored quality when its scene has loaded, which comes before the controller's
+// Start: on a fresh installation the memory-based choice must already be in by then.
+TEST_F(SettingsTest, FirstGarageVisitRunsAtTheQualityPickedFromMemory) {
+    struct Case {
+        int memoryMb;
+        const char* presetId;
+        int level;  // the shipped preset's engine level
+    };
+    struct Restore {
+        ~Restore() { Application::SetSystemMemorySize(0); }  // back to the machine's own memory
+    } restore;
+    for (const Case c : {Case{1024, "Low", 1}, Case{8192, "High", 3}}) {
+        Engine::Shutdown();
+        Engine::Init(MakeConfig());  // a fresh installation; the stored default is Mid (level 2)
+        Application::SetSystemMemorySize(c.memoryMb);
+        Screen::SetSize(2400, 1080);
+        RegisterScenes();
+        std::vector<int> levels;
+        int resizes = 0;
+        struct Listening {
+            int level, size;
+            ~Listening() {
+                QualitySettings::activeQualityLevelChanged().RemoveListener(level);
+                Screen::resolutionChanged().RemoveListener(size);
+            }
+        } listening{
+            QualitySettings::activeQualityLevelChanged().AddListener([&](int, int level) { levels.push_back(level); }),
+            Screen::resolutionChanged().AddListener([&](int, int) { ++resizes; })};
+
+        Load("MainMenu");
+        Step();  // the controller's Start
+        ASSERT_NE(QualityController::Instance(), nullptr);
+        ASSERT_TRUE(QualityController::Instance()->qualityPreset.has_value()) << c.memoryMb;
+        EXPECT_EQ(QualityController::Instance()->qualityPreset->qualityId, c.presetId);
+        EXPECT_EQ(QualitySettings::GetQualityLevel(), c.level) << c.memoryMb;
+        EXPECT_EQ(Size(), "2400x1080");
+        EXPECT_EQ(resizes, 0) << c.memoryMb;
+
+        // A later visit is the same.
+        Load("MainMenu");
+        EXPECT_EQ(QualityController::Instance()->qualityPreset->qualityId, c.presetId);
+        EXPECT_EQ(QualitySettings::GetQualityLevel(), c.level);
+        // One change at most (none where the engine already ran at that level), never through Mid.
+        EXPECT_LE(levels.size(), 1u) << c.memoryMb;
+        for (int level : levels) EXPECT_EQ(level, c.level) << c.memoryMb;
+    }
+}
+
 TEST_F(SettingsTest, MapRunsAtThePresetShareOfTheNativeSizeAndTheGarageAtFullSize) {
     Screen::SetSize(2400, 1080);
     PlayerPrefs::SetInt("QualityInit", 1);

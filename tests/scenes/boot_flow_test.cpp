@@ -13,10 +13,13 @@
 
 #include "core/BlackFade.h"
 #include "data/GameSettings.h"
+#include "data/QualityController.h"
 #include "data/Translator.h"
 #include "engine/assets/PlayerPrefs.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/object/QualitySettings.h"
+#include "engine/object/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -190,6 +193,47 @@ TEST_F(BootFlowTest, SecondLaunchReadsTheProfileBackAndAsksNothing) {
     std::printf("[figures] second launch: boot to MainMenu in %d frames (%.2f s); garage up after %d frames (%.2f s)\n",
                 framesToMainMenu, static_cast<double>(secondsToMainMenu), FramesSinceLaunch(),
                 static_cast<double>(SecondsSinceLaunch()));
+}
+
+// The quality picked from the device's memory on the first launch is the one the garage runs at on that
+// very launch, as on every later one: one level change, to the stored choice, and no resolution change.
+TEST_F(BootFlowTest, FirstLaunchGarageRunsAtTheQualityPickedFromMemory) {
+    struct Restore {
+        ~Restore() { Application::SetSystemMemorySize(0); }  // back to the machine's own memory
+    } restore;
+    Application::SetSystemMemorySize(1024);  // Low; the stored default is Mid
+    Screen::SetSize(2400, 1080);
+    std::vector<int> levels;
+    const int levelListener =
+        QualitySettings::activeQualityLevelChanged().AddListener([&](int, int level) { levels.push_back(level); });
+    std::vector<std::string> sizes;
+    const int sizeListener = Screen::resolutionChanged().AddListener(
+        [&](int w, int h) { sizes.push_back(std::to_string(w) + "x" + std::to_string(h)); });
+    FirstLaunchToGarage();
+    QualitySettings::activeQualityLevelChanged().RemoveListener(levelListener);
+    Screen::resolutionChanged().RemoveListener(sizeListener);
+    ASSERT_FALSE(HasFailure());
+
+    EXPECT_EQ(Brimors::GameSettings::Quality(), Brimors::GameQuality::Low);
+    EXPECT_EQ(PlayerPrefs::GetInt("QualityInit", 0), 1);
+    QualityController* controller = QualityController::Instance();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->qualityPreset.has_value());
+    EXPECT_EQ(controller->qualityPreset->qualityId, "Low");
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);  // the shipped Low preset
+    EXPECT_EQ(levels, (std::vector<int>{1}));
+    EXPECT_EQ(QualitySettings::shadows(), ShadowQuality::Disable);
+    EXPECT_EQ(Screen::width(), 2400);
+    EXPECT_EQ(Screen::height(), 1080);
+    EXPECT_TRUE(sizes.empty()) << sizes.front();
+
+    // A later launch applies the same stored choice the same way.
+    Relaunch();
+    Screen::SetSize(2400, 1080);
+    ASSERT_TRUE(StepUntil(GarageUp, 10.0f)) << LogText();
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+    ASSERT_NE(QualityController::Instance(), nullptr);
+    EXPECT_EQ(QualityController::Instance()->qualityPreset->qualityId, "Low");
 }
 
 class QuitQuestionTest : public LaunchFixture {
