@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "customization/CarDefaultCustomData.h"
 #include "engine/object/Application.h"
 #include "engine/object/Debug.h"
 #include "engine/object/Engine.h"
@@ -27,6 +28,8 @@ namespace {
 void InstallServices() {
     Physics::Install();
     Model::Install();  // Resources::Load<Model> reads glTF content
+    // New car records start from the designers' defaults, not blank.
+    Orvan::CarCustomization::CarDefaultCustomData::Install();
     // Online play works on one machine: the first connection starts the room service in this process.
     NetClient::SetEmbeddedServerStarter([](ServerSettings& s) { return RoomServer::EnsureEmbedded(s); });
 }

@@ -9,6 +9,7 @@
 #include "engine/object/Debug.h"
 #include "profile/Encryption.h"
 
+using Orvan::CarCustomization::CarCustomData;
 using Orvan::CarCustomization::DecalsWrapper;
 
 namespace {
@@ -32,6 +33,30 @@ std::string Base64(const std::string& bytes) {
                                   reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(n));
     return out;
+}
+
+// Profiles written before the defaults asset was read hold new blank records (no CarId, grey paint) for
+// their cars: they get the car's default look, keeping what the player earned or placed on them.
+bool FillBlankCarRecords(PlayerData& data) {
+    bool filled = false;
+    for (CarData& car : data.Cars.CarsList) {
+        if (car.CustomData && !car.CustomData->CarId.empty()) continue;
+        CarCustomData record = CarCustomData::GetDefaultData(car.Id);
+        if (record.CarId.empty()) continue;  // no defaults for this car: nothing better to store
+        if (car.CustomData) {
+            const CarCustomData& blank = *car.CustomData;
+            record.Decals = blank.Decals;
+            record.savedMaxSpeedLevel = blank.savedMaxSpeedLevel;
+            record.savedAccelerationLevel = blank.savedAccelerationLevel;
+            record.savedBrakeLevel = blank.savedBrakeLevel;
+            record.savedSuspensionLevel = blank.savedSuspensionLevel;
+            *car.CustomData = std::move(record);  // in place: holders of the record see the filled one
+        } else {
+            car.CustomData = std::make_shared<CarCustomData>(std::move(record));
+        }
+        filled = true;
+    }
+    return filled;
 }
 
 }  // namespace
@@ -58,6 +83,7 @@ PlayerDataManager::LoadResult PlayerDataManager::LoadData() {
         auto data = std::make_unique<PlayerData>(JsonUtility::FromJson<PlayerData>(Orvan::Encryption::Decrypt(stored)));
         Data = std::move(data);
         IsDataLoaded = true;
+        if (FillBlankCarRecords(*Data)) SaveData();
         return {true, false};
     } catch (...) {
         Debug::LogError("[PlayerDataManager]: An exception thrown while loading player profile, Exception: " +
