@@ -8,6 +8,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/fuzz-clang}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"  # the runs below work from their own folders
 seconds="${2:-60}"
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
