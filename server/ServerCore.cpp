@@ -232,6 +232,7 @@ void ServerCore::Tick(double now) {
 
 size_t ServerCore::ClientCount() const { return impl->clientCount; }
 size_t ServerCore::RoomCount() const { return impl->roomCount; }
+size_t ServerCore::LobbyCount() const { return impl->lobbies.size(); }
 const ServerCounters& ServerCore::Counters() const { return impl->counters; }
 
 void ServerCore::SetStatsSource(std::function<double()> cpu, std::function<double()> wall) {

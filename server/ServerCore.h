@@ -28,11 +28,13 @@ public:
     void OnConnect(uint32_t conn, double now);
     void OnDisconnect(uint32_t conn);
     void OnReceive(uint32_t conn, bool reliable, const uint8_t* data, size_t size, double now);
-    // Periodic work: room-list updates to lobby clients.
+    // Periodic work: room-list updates to lobby clients, empty lobbies removed, connection deadlines.
     void Tick(double now);
 
     size_t ClientCount() const;
     size_t RoomCount() const;
+    // Lobbies (one per game version) that exist now: an empty one goes at the next lobby update.
+    size_t LobbyCount() const;
     const ServerCounters& Counters() const;
     // Filled into stats replies; the transport knows its thread's CPU time.
     void SetStatsSource(std::function<double()> cpuSeconds, std::function<double()> wallSeconds);

@@ -141,3 +141,23 @@ TEST_F(DeadlineTest, TheDeadlinesFollowTheConfigurationAndZeroTurnsThemOff) {
     c.Tick(1e6);
     EXPECT_EQ(quick.dropped.size(), 1u);
 }
+
+// Lobbies are made per game version; one whose last client went and that holds no room is removed, so
+// clients naming ever new versions cannot grow the server.
+TEST_F(DeadlineTest, ALobbyWithNoClientsAndNoRoomsIsRemoved) {
+    const char* versions[] = {"1.0", "1.1", "2.0"};
+    for (uint32_t conn = 1; conn <= 3; ++conn) {
+        core.OnConnect(conn, 0.0);
+        Send(conn, netproto::Hello{netproto::kProtocolVersion, netproto::kDefaultAppId, versions[conn - 1], "n", ""},
+             0.0);
+    }
+    Run(0.0, 0.1);
+    EXPECT_EQ(core.LobbyCount(), 3u);
+    core.OnDisconnect(1);
+    core.OnDisconnect(3);
+    Run(0.1, 0.2);
+    EXPECT_EQ(core.LobbyCount(), 1u);
+    core.OnDisconnect(2);
+    Run(0.2, 0.3);
+    EXPECT_EQ(core.LobbyCount(), 0u);
+}
