@@ -21,6 +21,9 @@ struct ServerLimits {
     // Beyond this, buffered RPCs of a room are still relayed live but no longer kept (the sender is told).
     size_t maxBufferedRpcsPerRoom = 4096;
     uint32_t maxPlayersPerRoom = 1000;
+    // Actor numbers a room hands out (they are never reused: members stay in join order); a join past
+    // the last is refused with "Game full". At most netproto::kMaxActorNumber, whose view ids are the last.
+    int32_t maxActorNumber = netproto::kMaxActorNumber;
 };
 
 struct ServerConfig {

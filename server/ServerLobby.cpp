@@ -215,7 +215,8 @@ int16_t ServerCore::Impl::CannotJoin(const Room& r, const std::string& secret, s
         message = "Game full";
         return ReturnCode::GameFull;
     }
-    if (r.nextActor > netproto::kMaxActorNumber) {  // no view-id block is left for a new actor
+    // No view-id block is left for a new actor.
+    if (r.nextActor > std::min(config.limits.maxActorNumber, netproto::kMaxActorNumber)) {
         message = "Game full";
         return ReturnCode::GameFull;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/NetProtocol.h"
+#include "net/NetReader.h"
 #include "net/NetTypes.h"
 #include "net/NetWriter.h"
 #include "server/ServerCore.h"
@@ -160,4 +161,51 @@ TEST_F(DeadlineTest, ALobbyWithNoClientsAndNoRoomsIsRemoved) {
     core.OnDisconnect(2);
     Run(0.2, 0.3);
     EXPECT_EQ(core.LobbyCount(), 0u);
+}
+
+// Actor numbers are never reused, so a room that saw its last number refuses further joins cleanly
+// ("Game full") even with seats free, rather than handing out view ids past the last block.
+TEST(ActorNumbers, ARoomPastItsLastActorNumberRefusesJoinsWithGameFull) {
+    struct Capture : ServerOutput {
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> sent;
+        void Send(uint32_t conn, bool, const uint8_t* d, size_t n) override { sent.push_back({conn, {d, d + n}}); }
+        void SendMany(const uint32_t* conns, size_t count, bool, const uint8_t* d, size_t n) override {
+            for (size_t i = 0; i < count; ++i) sent.push_back({conns[i], {d, d + n}});
+        }
+        void Disconnect(uint32_t, uint32_t) override {}
+    } out;
+    ServerConfig cfg;
+    cfg.limits.maxActorNumber = 3;
+    ServerCore core(cfg, out);
+    auto send = [&](uint32_t conn, auto message) {
+        NetWriter w;
+        netproto::Write(w, message);
+        core.OnReceive(conn, true, w.Bytes().data(), w.Size(), 0.0);
+    };
+    auto lastFailure = [&](uint32_t conn) -> std::pair<int, std::string> {
+        for (auto it = out.sent.rbegin(); it != out.sent.rend(); ++it) {
+            if (it->first != conn || it->second.empty() || it->second[0] != uint8_t(netproto::Msg::OpFailed)) continue;
+            NetReader r(it->second.data() + 1, it->second.size() - 1);
+            netproto::OpFailed f;
+            if (netproto::Read(r, f)) return {f.code, f.message};
+        }
+        return {0, ""};
+    };
+    for (uint32_t conn = 1; conn <= 4; ++conn) {
+        core.OnConnect(conn, 0.0);
+        send(conn, netproto::Hello{netproto::kProtocolVersion, netproto::kDefaultAppId, "1.0", "n", ""});
+    }
+    netproto::CreateRoom create;
+    create.name = "R";
+    send(1, create);                           // actor 1
+    send(2, netproto::JoinRoom{"R", "", {}});  // actor 2
+    send(3, netproto::JoinRoom{"R", "", {}});  // actor 3, the last
+    EXPECT_EQ(lastFailure(3).first, 0);
+    {
+        NetWriter w;
+        netproto::WriteEmpty(w, netproto::Msg::LeaveRoom);
+        core.OnReceive(2, true, w.Bytes().data(), w.Size(), 0.0);
+    }
+    send(4, netproto::JoinRoom{"R", "", {}});  // a seat is free, but no actor number
+    EXPECT_EQ(lastFailure(4), (std::pair<int, std::string>{int(ReturnCode::GameFull), "Game full"}));
 }
